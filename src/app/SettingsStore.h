@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include "app/IniFile.h"
+#include "app/StoredSettings.h"
+
+namespace tarvonel {
+
+using ExistingFileTest = std::function<bool(const QString& path)>;
+
+// Reads every setting and both lists in the documented order. A list row whose file is not an
+// existing file is skipped with all its keys; the rows that stay close up. Labels left empty
+// read as the path. Icons are left empty: the window adds them.
+StoredSettings readSettings(const IniFile& file, const ExistingFileTest& isExistingFile);
+
+// Writes every key in the documented order. The two time texts of Process and Control are
+// written trimmed, that of Program unchanged, as the window has always stored them. Keys of list
+// rows beyond the new counts are left in place.
+void writeSettings(IniFile& file, const StoredSettings& settings);
+
+} // namespace tarvonel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "monitor/MonitorEntry.h"
+#include "monitor/RowList.h"
+
+namespace tarvonel {
+
+// The monitor's programs, in list order; row numbers are the only key.
+class MonitorList : public RowList<MonitorEntry> {
+    Q_OBJECT
+public:
+    enum Role { LabelRole = Qt::UserRole + 1, ModeRole };
+    using RowList::RowList;
+
+    QVariant data(const QModelIndex& index, int role) const override;
+};
+
+} // namespace tarvonel

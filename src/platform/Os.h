@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/Error.h"
+
+// The seam between the program and the operating system. Everything the program asks of the
+// system goes through `Os`; src/platform/<system>/ implements it. Expected failures are results,
+// unexpected ones are `OsError` exceptions.
+namespace tarvonel::platform {
+
+// Identifies one file on disk independently of its name, so a reader can tell "the same file,
+// grown" from "a different file now under that name".
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+
+    bool sameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+// A file opened for appending only; each write lands at the end of the file whatever else
+// writes to it. Closing writes nothing further. Destroying it closes it.
+class AppendFile {
+public:
+    virtual ~AppendFile() = default;
+    // Appends the bytes in one write; throws OsError when the system refuses.
+    virtual void append(const QByteArray& bytes) = 0;
+};
+
+// The exclusive hold on the single-instance lock; released when destroyed or when the process ends.
+class InstanceLock {
+public:
+    virtual ~InstanceLock() = default;
+};
+
+class Os {
+public:
+    virtual ~Os() = default;
+
+    // --- files -----------------------------------------------------------------------------
+    // True for a regular file whose modification time fits a DOS date (1980-2107); never for a folder.
+    virtual bool isExistingFile(const QString& path) const = 0;
+    // True when the path names a folder.
+    virtual bool folderExists(const QString& path) const = 0;
+    // Identity and size of the file at `path`, or nothing when there is none.
+    virtual std::optional<FileIdentity> fileIdentity(const QString& path) const = 0;
+    // Replaces `path` with `bytes` so that no reader ever sees a half-written file: temporary file
+    // in the same folder, fsync, rename over the target, fsync of the folder. Throws OsError; on
+    // failure the old file is intact and no temporary file is left.
+    virtual void writeFileAtomically(const QString& path, const QByteArray& bytes) = 0;
+    // Opens an existing file for appending; never creates it. Throws OsError.
+    virtual std::unique_ptr<AppendFile> openForAppend(const QString& path) = 0;
+    // Creates the file, or empties an existing one, and opens it for appending. Throws OsError.
+    virtual std::unique_ptr<AppendFile> createForAppend(const QString& path) = 0;
+
+    // --- the program itself ------------------------------------------------------------------
+    // Takes the per-session lock called `name`; nothing when another process of this user holds it.
+    virtual std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& name) = 0;
+    // Registers (or removes) the program in the desktop's start-with-the-system list under
+    // `name`, starting `executablePath`. Throws OsError.
+    virtual void setStartWithSystem(const QString& name, const QString& executablePath, bool enabled) = 0;
+    // Calls `onRequest` on the event loop when the system asks the program to end (on Linux
+    // SIGTERM, SIGINT and SIGHUP). Only one callback is kept; call once the event loop exists.
+    virtual void onTerminationRequest(std::function<void()> onRequest) = 0;
+};
+
+// The backend of the system the program was built for.
+Os& systemOs();
+
+} // namespace tarvonel::platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <string>
+#include <unistd.h>
+
+#include "platform/Error.h"
+
+namespace tarvonel::platform::linux_detail {
+
+// Owns one file descriptor.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    ~Fd() { reset(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+inline QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+[[noreturn]] void throwErrno(const std::string& what, const QString& path);
+[[noreturn]] void throwErrno(const std::string& what, const QString& path, int code);
+
+// Writes all bytes, retrying after interruptions and short writes.
+void writeAll(int fd, const QByteArray& bytes, const QString& pathForErrors);
+
+} // namespace tarvonel::platform::linux_detail

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Os.h"
+
+namespace tarvonel::platform {
+
+// The Linux meaning of every service of the seam: /proc, POSIX files, flock, XDG autostart.
+class LinuxOs : public Os {
+public:
+    bool isExistingFile(const QString& path) const override;
+    bool folderExists(const QString& path) const override;
+    std::optional<FileIdentity> fileIdentity(const QString& path) const override;
+    void writeFileAtomically(const QString& path, const QByteArray& bytes) override;
+    std::unique_ptr<AppendFile> openForAppend(const QString& path) override;
+    std::unique_ptr<AppendFile> createForAppend(const QString& path) override;
+
+    std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& name) override;
+    void setStartWithSystem(const QString& name, const QString& executablePath, bool enabled) override;
+    void onTerminationRequest(std::function<void()> onRequest) override;
+};
+
+} // namespace tarvonel::platform

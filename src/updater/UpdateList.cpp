@@ -1,0 +1,19 @@
+#include "updater/UpdateList.h"
+
+namespace tarvonel {
+
+QVariant UpdateList::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const UpdateEntry& entry = at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return entry.source;
+    case Qt::DecorationRole: return entry.icon;
+    case LabelRole: return entry.label;
+    case DestinationRole: return entry.destination;
+    default: return {};
+    }
+}
+
+} // namespace tarvonel
