@@ -1,1 +1,322 @@
-// placeholder
+#include "app/IniFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+
+#include "text/Gbk.h"
+#include "text/TextTrim.h"
+
+namespace tarvonel {
+
+namespace {
+
+// Bytes up to 0x20 are single characters in code page 936 (trail bytes start at 0x30), so blanks
+// can be told at the byte level. The same holds for '=' (0x3D), never part of a double-byte
+// character; '[' and ']' can be trail bytes and are looked for only in decoded text.
+bool isBlankByte(char byte) {
+    return static_cast<unsigned char>(byte) <= 0x20;
+}
+
+bool isBlankLine(const QByteArray& line) {
+    return std::all_of(line.begin(), line.end(), isBlankByte);
+}
+
+QString foldedName(const QString& name) {
+    return text::trimBlanks(name).toCaseFolded();
+}
+
+QByteArray withoutCr(const QByteArray& line) {
+    return line.endsWith('\r') ? line.left(line.size() - 1) : line;
+}
+
+enum class LineKind { Other, Section, Key };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    QString foldedName;
+};
+
+ParsedLine parseLine(const QByteArray& line) {
+    qsizetype first = 0;
+    while (first < line.size() && isBlankByte(line.at(first)))
+        ++first;
+    if (first < line.size() && line.at(first) == '[') {
+        // A line opening with '[' is a section or nothing, never a key.
+        const QString decoded = text::fromGbk(withoutCr(line).mid(first + 1));
+        const qsizetype close = decoded.indexOf(u']');
+        if (close < 0)
+            return {};
+        return {LineKind::Section, foldedName(decoded.left(close))};
+    }
+    const qsizetype equals = line.indexOf('=', first);
+    if (equals < 0)
+        return {};
+    return {LineKind::Key, foldedName(text::fromGbk(line.mid(first, equals - first)))};
+}
+
+// A line break inside a value would start a new line of the file when read back.
+QString asOneLine(QString value) {
+    for (QChar& c : value) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return value;
+}
+
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString limited(QString value) {
+    if (value.size() <= IniFile::maxValueLength)
+        return value;
+    qsizetype length = IniFile::maxValueLength;
+    if (value.at(length - 1).isHighSurrogate())
+        --length;
+    value.truncate(length);
+    return value;
+}
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+std::optional<int> parseInteger(const QString& value) {
+    qsizetype at = 0;
+    bool negative = false;
+    if (at < value.size() && (value.at(at) == u'-' || value.at(at) == u'+')) {
+        negative = value.at(at) == u'-';
+        ++at;
+    }
+    bool hex = false;
+    if (value.mid(at, 1) == u"$") {
+        hex = true;
+        at += 1;
+    } else if (value.mid(at, 2).compare(u"0x", Qt::CaseInsensitive) == 0) {
+        hex = true;
+        at += 2;
+    }
+    if (at >= value.size())
+        return std::nullopt;
+    const int base = hex ? 16 : 10;
+    // Hexadecimal takes all 32 bits and wraps into the signed range ("$FFFFFFFF" is -1).
+    const std::uint64_t limit = hex ? std::numeric_limits<std::uint32_t>::max()
+                                    : std::uint64_t(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
+    std::uint64_t magnitude = 0;
+    for (; at < value.size(); ++at) {
+        const int digit = hexDigit(value.at(at));
+        if (digit < 0 || digit >= base)
+            return std::nullopt;
+        magnitude = magnitude * base + std::uint64_t(digit);
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    if (hex) {
+        std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
+        if (negative)
+            bits = 0u - bits;
+        return static_cast<int>(bits);
+    }
+    return negative ? static_cast<int>(-static_cast<std::int64_t>(magnitude)) : static_cast<int>(magnitude);
+}
+
+// i written in decimal without leading zeros, within the non-negative int range.
+std::optional<int> canonicalIndex(QStringView digits) {
+    if (digits.isEmpty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == u'0'))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+IniFile::IniFile(const QByteArray& contents) {
+    if (contents.isEmpty())
+        return;
+    endsWithNewline_ = contents.endsWith('\n');
+    qsizetype start = 0;
+    while (start < contents.size()) {
+        const qsizetype newline = contents.indexOf('\n', start);
+        if (newline < 0) {
+            addParsedLine(contents.mid(start));
+            break;
+        }
+        addParsedLine(contents.mid(start, newline - start));
+        start = newline + 1;
+    }
+}
+
+void IniFile::addParsedLine(QByteArray line) {
+    if (!isBlankLine(line)) {
+        ParsedLine parsed = parseLine(line);
+        if (parsed.kind == LineKind::Section) {
+            if (!sections_.contains(parsed.foldedName))
+                sections_.insert(parsed.foldedName, blocks_.size());
+            blocks_.emplace_back();
+            blocks_.back().lines.push_back(std::move(line));
+            return;
+        }
+        if (blocks_.empty())
+            blocks_.emplace_back();
+        Block& block = blocks_.back();
+        std::move(block.trailingBlanks.begin(), block.trailingBlanks.end(), std::back_inserter(block.lines));
+        block.trailingBlanks.clear();
+        if (parsed.kind == LineKind::Key && !block.keys.contains(parsed.foldedName))
+            block.keys.insert(parsed.foldedName, block.lines.size());
+        block.lines.push_back(std::move(line));
+        return;
+    }
+    if (blocks_.empty())
+        blocks_.emplace_back();
+    blocks_.back().trailingBlanks.push_back(std::move(line));
+}
+
+const QByteArray* IniFile::findKeyLine(const QString& section, const QString& key) const {
+    const auto foundSection = sections_.constFind(foldedName(section));
+    if (foundSection == sections_.cend())
+        return nullptr;
+    const Block& block = blocks_[*foundSection];
+    const auto foundKey = block.keys.constFind(foldedName(key));
+    if (foundKey == block.keys.cend())
+        return nullptr;
+    return &block.lines[*foundKey];
+}
+
+std::optional<QString> IniFile::readValue(const QString& section, const QString& key) const {
+    const QByteArray* line = findKeyLine(section, key);
+    if (line == nullptr)
+        return std::nullopt;
+    const QString value = text::trimBlanks(text::fromGbk(line->mid(line->indexOf('=') + 1)));
+    return limited(unquoted(value));
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+    return readValue(section, key).value_or(defaultValue);
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
+    const std::optional<QString> value = readValue(section, key);
+    if (!value)
+        return defaultValue;
+    return parseInteger(*value).value_or(defaultValue);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const {
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::terminateLastLine() {
+    if (endsWithNewline_ || blocks_.empty())
+        return;
+    Block& last = blocks_.back();
+    std::vector<QByteArray>& lines = last.trailingBlanks.empty() ? last.lines : last.trailingBlanks;
+    if (!lines.empty() && !lines.back().endsWith('\r'))
+        lines.back().append('\r');
+    endsWithNewline_ = true;
+}
+
+void IniFile::appendToBlock(std::size_t blockIndex, const QString& foldedKey, QByteArray line) {
+    Block& block = blocks_[blockIndex];
+    if (blockIndex + 1 == blocks_.size() && block.trailingBlanks.empty())
+        terminateLastLine();
+    block.keys.insert(foldedKey, block.lines.size());
+    block.lines.push_back(std::move(line));
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    const QByteArray valueBytes = text::toGbk(asOneLine(value));
+    const QString sectionName = foldedName(section);
+    const QString keyName = foldedName(key);
+    const QByteArray newLine = text::toGbk(text::trimBlanks(key)) + '=' + valueBytes + '\r';
+
+    const auto foundSection = sections_.constFind(sectionName);
+    if (foundSection == sections_.cend()) {
+        terminateLastLine();
+        sections_.insert(sectionName, blocks_.size());
+        blocks_.emplace_back();
+        Block& block = blocks_.back();
+        block.lines.push_back('[' + text::toGbk(text::trimBlanks(section)) + "]\r");
+        block.keys.insert(keyName, block.lines.size());
+        block.lines.push_back(newLine);
+        return;
+    }
+    const std::size_t blockIndex = *foundSection;
+    Block& block = blocks_[blockIndex];
+    const auto foundKey = block.keys.constFind(keyName);
+    if (foundKey == block.keys.cend()) {
+        appendToBlock(blockIndex, keyName, newLine);
+        return;
+    }
+    // Keep the key as the file spells it, and the line's own ending.
+    QByteArray& line = block.lines[*foundKey];
+    const bool hadCr = line.endsWith('\r');
+    line = line.left(line.indexOf('=') + 1) + valueBytes;
+    if (hadCr)
+        line.append('\r');
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+std::vector<int> IniFile::numberedKeys(const QString& section, const QString& prefix) const {
+    std::vector<int> result;
+    const auto foundSection = sections_.constFind(foldedName(section));
+    if (foundSection == sections_.cend())
+        return result;
+    const QString foldedPrefix = foldedName(prefix);
+    const Block& block = blocks_[*foundSection];
+    for (auto key = block.keys.cbegin(); key != block.keys.cend(); ++key) {
+        if (!key.key().startsWith(foldedPrefix))
+            continue;
+        if (const std::optional<int> index = canonicalIndex(QStringView(key.key()).mid(foldedPrefix.size())))
+            result.push_back(*index);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+QByteArray IniFile::contents() const {
+    qsizetype size = 0;
+    for (const Block& block : blocks_) {
+        for (const QByteArray& line : block.lines)
+            size += line.size() + 1;
+        for (const QByteArray& line : block.trailingBlanks)
+            size += line.size() + 1;
+    }
+    QByteArray result;
+    result.reserve(size);
+    for (const Block& block : blocks_) {
+        for (const QByteArray& line : block.lines)
+            result.append(line).append('\n');
+        for (const QByteArray& line : block.trailingBlanks)
+            result.append(line).append('\n');
+    }
+    if (!endsWithNewline_ && !result.isEmpty())
+        result.chop(1);
+    return result;
+}
+
+} // namespace tarvonel

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -42,10 +44,24 @@ public:
     QByteArray contents() const;
 
 private:
-    struct Line;
-    std::vector<QByteArray> lines_;
-    bool endsWithNewline_ = true;
-    QByteArray newline_ = "\r\n";
+    // One section as it stands in the file (the lines before the first section form a block
+    // without a header). Lines are kept without their LF; a CR before it stays in the line, so
+    // joining with LF gives back the original bytes. The blank lines after the last non-blank
+    // one are kept apart, so a new key goes between the two without moving an indexed line.
+    struct Block {
+        std::vector<QByteArray> lines;
+        std::vector<QByteArray> trailingBlanks;
+        QHash<QString, std::size_t> keys; // folded key name -> index in `lines`, first one wins
+    };
+
+    void addParsedLine(QByteArray line);
+    const QByteArray* findKeyLine(const QString& section, const QString& key) const;
+    void appendToBlock(std::size_t blockIndex, const QString& foldedKey, QByteArray line);
+    void terminateLastLine();
+
+    std::vector<Block> blocks_;
+    QHash<QString, std::size_t> sections_; // folded section name -> index in `blocks_`, first one wins
+    bool endsWithNewline_ = true;          // false when the last line had no LF
 };
 
 } // namespace tarvonel

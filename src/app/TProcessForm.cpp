@@ -1,1 +1,373 @@
-// placeholder
+#include "app/TProcessForm.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+
+#include "BuildInfo.h"
+#include "app/SettingsStore.h"
+#include "app/SetupPage.h"
+#include "eventlog/LogPage.h"
+#include "monitor/MonitorPage.h"
+#include "processes/ProcessPage.h"
+#include "updater/ProgramPage.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/Fonts.h"
+#include "widgets/ImageLibrary.h"
+#include "widgets/SpinEdit.h"
+
+namespace tarvonel {
+
+using namespace widgets;
+
+namespace {
+
+constexpr int clientWidth = 535;
+constexpr int clientHeight = 377;
+const QString programName = QStringLiteral("tarvonel");
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+TProcessForm::TProcessForm(platform::Os& os, QString programFolder, QWidget* parent)
+    : QMainWindow(parent), os_(os), programFolder_(std::move(programFolder)),
+      EventLog_(os, programFolder_ + "/logo.txt") {
+    setObjectName("ProcessForm");
+    buildFrame();
+    runGuarded([this] { FormCreate(); });
+}
+
+TProcessForm::~TProcessForm() = default;
+
+QString TProcessForm::settingsPath() const { return programFolder_ + "/PROC.INI"; }
+
+void TProcessForm::buildFrame() {
+    setWindowTitle(programName);
+    setWindowIcon(ImageLibrary::programIcon());
+    setFont(windowFont());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    Menu = MainMenu::build(menuBar());
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName("PageControl");
+    PageControl->tabBar()->setCursor(Qt::PointingHandCursor);
+    PageControl->tabBar()->setMouseTracking(true);
+    ProcTabSheet = new ProcessPage(PageControl);
+    ControlTabSheet = new MonitorPage(MonitorList_, PageControl);
+    ProgramTabSheet = new ProgramPage(UpdateList_, PageControl);
+    LogTabSheet = new LogPage(os_, EventLog_, state_.CleanFlag, PageControl);
+    SetupTabSheet = new SetupPage(state_, PageControl);
+    CloseTabSheet = new QWidget(PageControl);
+    const struct {
+        QWidget* page;
+        const char* name;
+        const char* caption;
+        int image;
+    } pages[] = {
+        {ProcTabSheet, "ProcTabSheet", "进程", ImageProcesses},     {ControlTabSheet, "ControlTabSheet", "监控", ImageMonitor},
+        {ProgramTabSheet, "ProgramTabSheet", "程序", ImageProgram}, {LogTabSheet, "LogTabSheet", "日志", ImageLog},
+        {SetupTabSheet, "SetupTabSheet", "设置", ImageSettings},    {CloseTabSheet, "CloseTabSheet", "退出", ImageExit},
+    };
+    for (const auto& page : pages) {
+        page.page->setObjectName(QString::fromLatin1(page.name));
+        PageControl->addTab(page.page, ImageLibrary::icon(page.image), QString::fromUtf8(page.caption));
+    }
+    setCentralWidget(PageControl);
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName("StatusBar");
+    bar->setSizeGripEnabled(false);
+    hintPanel_ = new QLabel(bar);
+    hintPanel_->setObjectName("HintPanel");
+    hintPanel_->setFixedWidth(250);
+    noticePanel_ = new QLabel(QStringLiteral("%1 版权所有").arg(QString::fromUtf8(build::makerName)), bar);
+    noticePanel_->setObjectName("NoticePanel");
+    noticePanel_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(hintPanel_);
+    bar->addWidget(noticePanel_, 1);
+    setStatusBar(bar);
+
+    TrayIcon = new QSystemTrayIcon(ImageLibrary::programIcon(), this);
+    TrayIcon->setObjectName("TrayIcon");
+    TrayIcon->setToolTip(programName);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        TrayIcon->show();
+
+    wireMenu();
+    LogTabSheet->attachCleanMenuItem(Menu.N18);
+    SetupTabSheet->attachMenuItems(Menu.R4, Menu.T2, Menu.N20, [this] { SetTop(); });
+
+    connectGuarded(PageControl, &QTabWidget::currentChanged, this, [this](int) {
+        if (!selectingPageFromCode_)
+            PageControlChange();
+    });
+    connectGuarded(ProcTabSheet, &ProcessPage::refreshRequested, this, [this] { RefreshButtonClick(); });
+
+    // The client area below the menu is fixed; the status bar lives inside it.
+    setFixedSize(clientWidth, clientHeight + menuBar()->sizeHint().height());
+    move(279, 141);
+}
+
+void TProcessForm::wireMenu() {
+    const struct {
+        QAction* item;
+        void (TProcessForm::*handler)();
+    } items[] = {
+        {Menu.P1, &TProcessForm::N5Click},
+        {Menu.C3, &TProcessForm::C1Click},
+        {Menu.A4, &TProcessForm::N4Click},
+        {Menu.L1, &TProcessForm::N8Click},
+        {Menu.X2, &TProcessForm::X1Click},
+        {Menu.R2, &TProcessForm::RefreshButtonClick},
+        {Menu.K1, &TProcessForm::KillButtonClick},
+        {Menu.D3, &TProcessForm::DelItemClick},
+        {Menu.S4, &TProcessForm::SaveBitBtnClick},
+        {Menu.P3, &TProcessForm::PrintBitBtnClick},
+        {Menu.P6, &TProcessForm::P4Click},
+        {Menu.S3, &TProcessForm::S1Click},
+        {Menu.P2, &TProcessForm::PrintSetupBitBtnClick},
+        {Menu.N13, &TProcessForm::N13Click},
+        {Menu.M2, &TProcessForm::M2Click},
+        {Menu.U1, &TProcessForm::U1Click},
+        {Menu.A5, &TProcessForm::A2Click},
+    };
+    for (const auto& entry : items) {
+        auto handler = entry.handler;
+        connectGuarded(entry.item, &QAction::triggered, this, [this, handler](bool) { (this->*handler)(); });
+    }
+    connectGuarded(Menu.C4, &QAction::triggered, this, [this](bool) { LogTabSheet->ClearBitbtnClick(); });
+    connectGuarded(Menu.E1, &QAction::triggered, this, [this](bool) { LogTabSheet->OutBitBtnClick(); });
+}
+
+void TProcessForm::FormCreate() {
+    for (QLineEdit* edit : {ControlTabSheet->AppEdit, ControlTabSheet->TextEdit, ProgramTabSheet->AppSEdit,
+                            ProgramTabSheet->AppDEdit, ProgramTabSheet->TagEdit, SetupTabSheet->OldPassEdit,
+                            SetupTabSheet->NewPassEdit, SetupTabSheet->RepPassEdit})
+        edit->clear();
+
+    SettingsFile.emplace(readWholeFile(settingsPath()));
+    const StoredSettings settings =
+        readSettings(*SettingsFile, [this](const QString& path) { return os_.isExistingFile(path); });
+    applySettings(settings);
+    setWindowTitle(programName);
+
+    for (MonitorEntry entry : settings.monitor) {
+        entry.icon = GetIco(entry.path);
+        MonitorList_.append(std::move(entry));
+    }
+    for (UpdateEntry entry : settings.updates) {
+        entry.icon = GetIco(entry.source);
+        UpdateList_.append(std::move(entry));
+    }
+    if (MonitorList_.count() > 0)
+        ControlTabSheet->showEntry(0);
+    if (UpdateList_.count() > 0)
+        ProgramTabSheet->showEntry(0);
+
+    if (std::optional<QString> earlierText = EventLog_.openAtStart())
+        LogTabSheet->showStartText(*earlierText);
+    selectPage(ProcTabSheet);
+}
+
+// Setting a control runs its handler just as the user's change would: that is what switches the
+// timers on and mirrors the flags into the menu's check marks.
+void TProcessForm::applySettings(const StoredSettings& s) {
+    ProcTabSheet->TimeCheckBox->setChecked(s.processTimer);
+    ProcTabSheet->TimeEdit->setText(s.processInterval);
+    ControlTabSheet->AppRunTimeCheckBox->setChecked(s.monitorTimer);
+    ControlTabSheet->AppRunTimeEdit->setText(s.monitorInterval);
+    ProgramTabSheet->RemindRadioButton->setChecked(s.remindBeforeOverwrite);
+    ProgramTabSheet->NoRemindRadioButton->setChecked(!ProgramTabSheet->RemindRadioButton->isChecked());
+    ProgramTabSheet->RunAppCheckBox->setChecked(s.runAfterCopy);
+    ProgramTabSheet->AppTimeCheckBox->setChecked(s.updateTimer);
+    ProgramTabSheet->AppTimeEdit->setText(s.updateInterval);
+    state_.PasswordDigest = s.passwordDigest;
+    state_.LockFlag = s.lock;
+    SetupTabSheet->OpenPassCheckBox->setChecked(state_.LockFlag);
+
+    state_.StayAtTopFlag = s.stayAtTop; // applied at the first restore
+    state_.UnlockedFlag = !state_.LockFlag;
+    state_.TrayMenuOpensOnRightClick = state_.UnlockedFlag;
+
+    state_.CleanFlag = s.cleanLogOnExit;
+    LogTabSheet->CleanCheckBox->setChecked(state_.CleanFlag);
+    state_.StartFlag = s.startWithSystem;
+    SetupTabSheet->StartCheckBox->setChecked(state_.StartFlag);
+    // A box already in the stored state runs no handler; the menu's marks follow the flags anyway.
+    Menu.N18->setChecked(state_.CleanFlag);
+    Menu.R4->setChecked(state_.StartFlag);
+    Menu.N20->setChecked(state_.LockFlag);
+    Menu.T2->setChecked(state_.StayAtTopFlag);
+}
+
+StoredSettings TProcessForm::collectSettings() const {
+    StoredSettings s;
+    s.processTimer = ProcTabSheet->TimeCheckBox->isChecked();
+    s.processInterval = ProcTabSheet->TimeEdit->text();
+    s.monitorTimer = ControlTabSheet->AppRunTimeCheckBox->isChecked();
+    s.monitorInterval = ControlTabSheet->AppRunTimeEdit->text();
+    s.startWithSystem = state_.StartFlag;
+    s.cleanLogOnExit = state_.CleanFlag;
+    s.monitor = MonitorList_.rows();
+    s.remindBeforeOverwrite = ProgramTabSheet->RemindRadioButton->isChecked();
+    s.runAfterCopy = ProgramTabSheet->RunAppCheckBox->isChecked();
+    s.updateTimer = ProgramTabSheet->AppTimeCheckBox->isChecked();
+    s.updateInterval = ProgramTabSheet->AppTimeEdit->text();
+    s.updates = UpdateList_.rows();
+    s.stayAtTop = state_.StayAtTopFlag;
+    s.lock = state_.LockFlag;
+    s.passwordDigest = state_.PasswordDigest;
+    return s;
+}
+
+void TProcessForm::writeSettingsFile() {
+    // Read afresh: whatever another program wrote to the file meanwhile is kept.
+    IniFile file(readWholeFile(settingsPath()));
+    writeSettings(file, collectSettings());
+    os_.writeFileAtomically(settingsPath(), file.contents());
+}
+
+// Each step is guarded on its own: a settings file that cannot be written must not cost the
+// log its close line, and the program ends whatever failed.
+void TProcessForm::FormClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    runGuarded([this] { writeSettingsFile(); });
+    runGuarded([this] {
+        os_.setStartWithSystem(programName, QCoreApplication::applicationFilePath(), state_.StartFlag);
+    });
+    if (state_.CleanFlag)
+        runGuarded([this] { EventLog_.empty(); });
+    runGuarded([this] {
+        SettingsFile.reset();
+        EventLog_.closeAtExit();
+    });
+    if (TrayIcon)
+        TrayIcon->hide();
+    emit closed();
+}
+
+void TProcessForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+bool TProcessForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        hintPanel_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+QIcon TProcessForm::GetIco(const QString& fileName) const {
+    if (!os_.isExistingFile(fileName))
+        return {};
+    static QFileIconProvider provider;
+    const QIcon icon = provider.icon(QFileInfo(fileName));
+    return QIcon(icon.pixmap(16, 16));
+}
+
+void TProcessForm::selectPage(QWidget* page) {
+    selectingPageFromCode_ = true;
+    PageControl->setCurrentWidget(page);
+    selectingPageFromCode_ = false;
+}
+
+void TProcessForm::PageControlChange() {
+    QWidget* page = PageControl->currentWidget();
+    if (page == CloseTabSheet) {
+        close();
+    } else if (page == ControlTabSheet) {
+        runGuarded([this] {
+            QListView* list = ControlTabSheet->AppListBox;
+            if (MonitorList_.count() > 0)
+                list->selectionModel()->setCurrentIndex(MonitorList_.index(0), QItemSelectionModel::ClearAndSelect);
+        });
+    } else if (page == LogTabSheet) {
+        LogTabSheet->ReBitBtnClick();
+    } else if (page == SetupTabSheet) {
+        SetupTabSheet->OpenPassCheckBox->setChecked(state_.LockFlag);
+    }
+}
+
+void TProcessForm::X1Click() { close(); }
+
+void TProcessForm::RestoreForm() {
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    SetupTabSheet->StayAtTopCheckBox->setChecked(state_.StayAtTopFlag);
+    RefreshButtonClick();
+}
+
+void TProcessForm::N5Click() {
+    RestoreForm();
+    selectPage(ProcTabSheet);
+}
+
+void TProcessForm::C1Click() {
+    RestoreForm();
+    selectPage(ControlTabSheet);
+}
+
+void TProcessForm::N4Click() {
+    RestoreForm();
+    selectPage(ProgramTabSheet);
+}
+
+void TProcessForm::N8Click() {
+    RestoreForm();
+    selectPage(LogTabSheet);
+}
+
+void TProcessForm::S1Click() {
+    RestoreForm();
+    selectPage(SetupTabSheet);
+    SetupTabSheet->OpenPassCheckBox->setChecked(state_.LockFlag);
+}
+
+void TProcessForm::SetTop() {
+    const bool wasVisible = isVisible();
+    const QPoint position = pos();
+    setWindowFlag(Qt::WindowStaysOnTopHint, state_.StayAtTopFlag);
+    move(position);
+    if (wasVisible)
+        show(); // changing the flag hides a shown window
+}
+
+void TProcessForm::RefreshButtonClick() {}
+void TProcessForm::KillButtonClick() {}
+void TProcessForm::DelItemClick() {}
+void TProcessForm::SaveBitBtnClick() {}
+void TProcessForm::PrintBitBtnClick() {}
+void TProcessForm::PrintSetupBitBtnClick() {}
+void TProcessForm::P4Click() {}
+void TProcessForm::N13Click() {}
+void TProcessForm::M2Click() {}
+void TProcessForm::U1Click() {}
+void TProcessForm::A2Click() {}
+
+} // namespace tarvonel

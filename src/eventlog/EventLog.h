@@ -24,8 +24,9 @@ public:
     EventLog(platform::Os& os, QString path, Clock clock = &QDateTime::currentDateTime);
 
     // Opens the log at start and appends the start line. Returns the text the file held before
-    // (for the log page) when it existed; a new file is created with the header and an empty line
-    // first, and nothing is returned. Throws OsError when the file cannot be opened or written.
+    // (for the log page, line ends as "\n") when it existed; a new file is created with the header
+    // and an empty line first, and nothing is returned. Throws OsError when the file cannot be
+    // opened, read or written; the log is then closed.
     std::optional<QString> openAtStart();
 
     // Appends LogLine + CR LF. Opens the file first when it is closed (never creating it).

@@ -7,6 +7,8 @@
 
 #include "platform/Os.h"
 
+class QFile;
+
 namespace tarvonel {
 
 // Reads logo.txt for the log page. When the file is the same file as at the last reload and has
@@ -27,6 +29,11 @@ public:
     void reset();
 
 private:
+    // True when `file` is the file of the last reload, not shrunk, with the bytes before the old end unchanged.
+    bool continuesLastRead(QFile& file, const platform::FileIdentity& identity);
+    // CR LF to "\n", keeping a CR that ends the read until the next read shows whether an LF follows.
+    QString withNewlines(QString text);
+
     platform::Os& os_;
     QString path_;
     std::optional<platform::FileIdentity> lastIdentity_;

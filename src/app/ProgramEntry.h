@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tarvonel {
+
+// The program: one copy per user session, the main window hidden in the tray, the event loop.
+int runProgram(int argc, char** argv);
+
+} // namespace tarvonel

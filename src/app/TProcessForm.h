@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QIcon>
+#include <QMainWindow>
+
+#include <optional>
+
+#include "app/IniFile.h"
+#include "app/MainMenu.h"
+#include "app/ProgramState.h"
+#include "eventlog/EventLog.h"
+#include "monitor/MonitorList.h"
+#include "updater/UpdateList.h"
+
+class QLabel;
+class QSystemTrayIcon;
+class QTabWidget;
+
+namespace tarvonel {
+
+class LogPage;
+class MonitorPage;
+class ProcessPage;
+class ProgramPage;
+class SetupPage;
+struct StoredSettings;
+
+// The main window: owns the program-wide state, the lists, the settings file and the log from
+// its creation to its close, and composes one page per tab.
+class TProcessForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // `programFolder` holds PROC.INI and logo.txt (the executable's folder, or a test's).
+    TProcessForm(platform::Os& os, QString programFolder, QWidget* parent = nullptr);
+    ~TProcessForm() override;
+
+    QTabWidget* PageControl = nullptr;
+    ProcessPage* ProcTabSheet = nullptr;
+    MonitorPage* ControlTabSheet = nullptr;
+    ProgramPage* ProgramTabSheet = nullptr;
+    LogPage* LogTabSheet = nullptr;
+    SetupPage* SetupTabSheet = nullptr;
+    QWidget* CloseTabSheet = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;
+    MainMenu Menu;
+
+    ProgramState& state() { return state_; }
+    MonitorList& monitorList() { return MonitorList_; }
+    UpdateList& updateList() { return UpdateList_; }
+    EventLog& eventLog() { return EventLog_; }
+    QString settingsPath() const;
+    bool hasClosed() const { return closed_; }
+
+    // The small icon of a file; none when it is not an existing file.
+    QIcon GetIco(const QString& fileName) const;
+    // Selects a page without running PageControlChange, as the menu commands do.
+    void selectPage(QWidget* page);
+
+    void PageControlChange();
+    void X1Click();
+    void FormClose();
+
+    void RestoreForm();
+    void N5Click();
+    void C1Click();
+    void N4Click();
+    void N8Click();
+    void S1Click();
+    void SetTop();
+
+    // Commands whose work belongs to the process viewer, the version window and the help menu.
+    void RefreshButtonClick();
+    void KillButtonClick();
+    void DelItemClick();
+    void SaveBitBtnClick();
+    void PrintBitBtnClick();
+    void PrintSetupBitBtnClick();
+    void P4Click();
+    void N13Click();
+    void M2Click();
+    void U1Click();
+    void A2Click();
+
+signals:
+    // FormClose has run: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildFrame();
+    void wireMenu();
+    void applySettings(const StoredSettings& settings);
+    StoredSettings collectSettings() const;
+    void writeSettingsFile();
+
+    platform::Os& os_;
+    QString programFolder_;
+    ProgramState state_;
+    std::optional<IniFile> SettingsFile;
+    EventLog EventLog_;
+    MonitorList MonitorList_;
+    UpdateList UpdateList_;
+    QLabel* hintPanel_ = nullptr;
+    QLabel* noticePanel_ = nullptr;
+    bool selectingPageFromCode_ = false;
+    bool closed_ = false;
+};
+
+} // namespace tarvonel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace tarvonel {
+
+class MonitorList;
+
+namespace widgets {
+class SpinEdit;
+}
+
+// The page "监控": the watched programs, the editor of one row, and the monitor's timer.
+class MonitorPage : public QWidget {
+    Q_OBJECT
+public:
+    MonitorPage(MonitorList& list, QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox = nullptr;
+    QListView* AppListBox = nullptr;
+    QLineEdit* AppEdit = nullptr;
+    QPushButton* OpenAppBut = nullptr;
+    QLineEdit* TextEdit = nullptr;
+    QGroupBox* GroupB = nullptr;
+    QRadioButton* OpenRadioButton = nullptr;
+    QRadioButton* CloseRadioButton = nullptr;
+    QCheckBox* AppRunTimeCheckBox = nullptr;
+    widgets::SpinEdit* AppRunTimeEdit = nullptr;
+    QLabel* AppRunTimeL = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* AddButton = nullptr;
+    QPushButton* DelButton = nullptr;
+    QTimer* AppRunTimer = nullptr;
+
+    // The row the editor shows; -1 when a row was made current with nothing selected.
+    int MonitorCurrent = 0;
+    // True: the next OK appends a row; false: it rewrites the current one.
+    bool MonitorAdding = false;
+
+    // Shows one row in the editor.
+    void showEntry(int row);
+
+    void AppRunTimeCheckBoxClick();
+    void AppRunTimeEditChange();
+    void AppRunTimerTimer();
+
+private:
+    MonitorList& list_;
+};
+
+} // namespace tarvonel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace tarvonel {
+
+class UpdateList;
+
+namespace widgets {
+class SpinEdit;
+}
+
+// The page "程序": sources with their destinations, the editor of one row, and the update timer.
+class ProgramPage : public QWidget {
+    Q_OBJECT
+public:
+    ProgramPage(UpdateList& list, QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1 = nullptr;
+    QListView* AppListBox1 = nullptr;
+    QLineEdit* AppSEdit = nullptr;
+    QPushButton* OpenAppSButton = nullptr;
+    QLineEdit* AppDEdit = nullptr;
+    QPushButton* OpenAppDButton = nullptr;
+    QLineEdit* TagEdit = nullptr;
+    QGroupBox* RemindGroupBox = nullptr;
+    QRadioButton* RemindRadioButton = nullptr;
+    QRadioButton* NoRemindRadioButton = nullptr;
+    QCheckBox* RunAppCheckBox = nullptr;
+    QCheckBox* AppTimeCheckBox = nullptr;
+    widgets::SpinEdit* AppTimeEdit = nullptr;
+    QLabel* ApptimeL = nullptr;
+    QPushButton* OkBitBtn = nullptr;
+    QPushButton* CancelBitBtn = nullptr;
+    QPushButton* AddBitBtn = nullptr;
+    QPushButton* DelBitBtn = nullptr;
+    QTimer* AppTimer = nullptr;
+
+    int UpdateCurrent = 0;
+    bool UpdateAdding = false;
+
+    void showEntry(int row);
+
+    void AppTimeCheckBoxClick();
+    void AppTimeEditChange();
+    void AppTimerTimer();
+
+private:
+    UpdateList& list_;
+};
+
+} // namespace tarvonel

@@ -1,0 +1,466 @@
+#!/usr/bin/env bash
+# The real program as a person meets it: its own Xvfb, a real XEmbed tray host (trayer), a copy of
+# the built binary in a temporary folder, a private home, runtime folder and session bus.
+#   tests/e2e/run_tray_session.sh <path of the tarvonel binary>
+# Screenshots and logs go to $TARVONEL_E2E_ARTIFACTS (default: e2e-artifacts beside the binary).
+# Never uses the caller's display or session bus, sends nothing over the network, and ends every
+# process it started. Set TARVONEL_E2E_KEEP=1 to keep the temporary folder.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+binary=${1:-}
+if [[ -z "$binary" || ! -x "$binary" ]]; then
+    echo "FAIL: usage: $0 <path of the tarvonel binary> (got '${binary}')"
+    exit 2
+fi
+binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+artifacts=${TARVONEL_E2E_ARTIFACTS:-$(dirname "$binary")/e2e-artifacts}
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/logo.txt "$artifacts"/PROC.INI
+
+header="---tarvonel日志文档---"
+start_message=" 启动〖tarvonel〗。"
+close_message=" 关闭〖tarvonel〗。"
+date_form='^[0-9]{4}年[0-9]{1,2}月[0-9]{1,2}日 [0-9]{1,2}:[0-9]{2}:[0-9]{2}'
+
+passed=0
+failed=0
+pass() { echo "PASS: $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+check() { # check "description" command...
+    local description=$1
+    shift
+    if "$@"; then pass "$description"; else fail "$description"; fi
+}
+note() { echo "      $*"; }
+
+# ---- everything started here is ended here ----------------------------------------------------
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvonel-e2e.XXXXXX")
+started=() # pids, in start order
+watchdog=
+
+stop_pid() { # TERM, a bounded wait, then KILL
+    local pid=$1 i
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+save_artifacts() {
+    local file
+    for file in "$tmp"/*.log; do [[ -e "$file" ]] && cp "$file" "$artifacts/"; done
+    [[ -e "$tmp/app/logo.txt" ]] && cp "$tmp/app/logo.txt" "$artifacts/"
+    [[ -e "$tmp/app/PROC.INI" ]] && cp "$tmp/app/PROC.INI" "$artifacts/"
+    return 0
+}
+
+cleanup() {
+    local i
+    trap - EXIT INT TERM HUP
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        stop_pid "${started[i]}"
+    done
+    [[ -n "$watchdog" ]] && stop_pid "$watchdog"
+    save_artifacts
+    if [[ "${TARVONEL_E2E_KEEP:-0}" == 1 ]]; then
+        echo "kept $tmp"
+    else
+        rm -rf "$tmp"
+    fi
+}
+trap cleanup EXIT
+trap 'echo "FAIL: interrupted"; exit 130' INT TERM HUP
+
+# The whole run ends by itself well before ctest's own time limit.
+(
+    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+    sleep 240 &
+    sleeper=$!
+    wait "$sleeper"
+    echo "FAIL: the end-to-end run took more than 240 s"
+    kill -TERM $$
+) &
+watchdog=$!
+
+wait_for() { # wait_for SECONDS command... : polls until the command succeeds
+    local seconds=$1 i
+    shift
+    for ((i = 0; i < seconds * 5; i++)); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# Waits (bounded) for a process to end; sets exit_status, returns 1 when it is still running.
+exit_status=
+await_exit() {
+    local pid=$1 seconds=$2
+    if wait_for "$seconds" gone "$pid"; then
+        wait "$pid"
+        exit_status=$?
+        return 0
+    fi
+    exit_status=
+    return 1
+}
+
+# ---- a private environment ---------------------------------------------------------------------
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER XDG_SESSION_TYPE \
+    XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
+    QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS GTK_MODULES XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
+export HOME=$tmp/home
+export XDG_CONFIG_HOME=$HOME/.config
+export XDG_CACHE_HOME=$HOME/.cache
+export XDG_DATA_HOME=$HOME/.local/share
+export XDG_RUNTIME_DIR=$tmp/runtime
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$tmp/app"
+chmod 700 "$XDG_RUNTIME_DIR" "$HOME"
+
+for tool in Xvfb xauth trayer xdotool xwininfo xprop import convert iconv dbus-daemon "${CC:-cc}"; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "FAIL: $tool is missing (run scripts/setup-debian.sh)"
+        exit 1
+    fi
+done
+
+# The check of the tray selection's owner.
+if ! "${CC:-cc}" -O1 -o "$tmp/tray_owner" "$here/tray_owner.c" -lX11 2>"$tmp/tray_owner-build.log"; then
+    cat "$tmp/tray_owner-build.log"
+    echo "FAIL: cannot build the tray owner check"
+    exit 1
+fi
+
+# ---- X server on a free display ----------------------------------------------------------------
+# The server reads every cookie of its -auth file; the client entry for the display it picks
+# (-displayfd) is added once its number is known.
+export XAUTHORITY=$tmp/Xauthority
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+: >"$XAUTHORITY"
+xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+: >"$tmp/displayfd"
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1280x800x24 \
+    3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+started+=("$xvfb_pid")
+displayfd_written() { [[ -s "$tmp/displayfd" ]] || ! alive "$xvfb_pid"; }
+wait_for 20 displayfd_written
+display_number=$(tr -dc '0-9' <"$tmp/displayfd")
+if [[ -z "$display_number" ]] || ! alive "$xvfb_pid"; then
+    cat "$tmp/xvfb.log"
+    echo "FAIL: Xvfb did not start"
+    exit 1
+fi
+export DISPLAY=:$display_number
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+if ! xwininfo -root >/dev/null 2>&1; then
+    echo "FAIL: cannot reach Xvfb on $DISPLAY"
+    exit 1
+fi
+pass "Xvfb runs on $DISPLAY"
+root_window=$(xwininfo -root | awk '/Window id:/ {print $4}')
+
+# ---- a private session bus: no status-notifier host, nothing activated -------------------------
+cat >"$tmp/session-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+: >"$tmp/bus-address"
+dbus-daemon --config-file="$tmp/session-bus.conf" --nofork --nopidfile --print-address=3 \
+    3>"$tmp/bus-address" >"$tmp/dbus.log" 2>&1 &
+dbus_pid=$!
+started+=("$dbus_pid")
+bus_address_written() { [[ -s "$tmp/bus-address" ]] || ! alive "$dbus_pid"; }
+wait_for 10 bus_address_written
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/bus-address")
+if [[ -z "$DBUS_SESSION_BUS_ADDRESS" ]] || ! alive "$dbus_pid"; then
+    cat "$tmp/dbus.log"
+    echo "FAIL: the private session bus did not start"
+    exit 1
+fi
+export DBUS_SESSION_BUS_ADDRESS
+
+# ---- helpers on windows ------------------------------------------------------------------------
+tray_owned() { "$tmp/tray_owner" >/dev/null 2>&1; }
+tray_free() { "$tmp/tray_owner" >/dev/null 2>&1; [[ $? == 1 ]]; }
+program_windows() { xdotool search --class '^tarvonel$' 2>/dev/null; }
+parent_of() { xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ {print $4}'; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+same_window() { [[ $(($1)) == $(($2)) ]]; }
+# True when the window sits, at any depth, inside a window of trayer.
+inside_tray() {
+    local window=$1 depth
+    for ((depth = 0; depth < 12; depth++)); do
+        window=$(parent_of "$window")
+        [[ -z "$window" ]] && return 1
+        same_window "$window" "$root_window" && return 1
+        xprop -id "$window" WM_CLASS 2>/dev/null | grep -qi trayer && return 0
+    done
+    return 1
+}
+docked_icon() {
+    local window
+    for window in $(program_windows); do
+        if viewable "$window" && inside_tray "$window"; then
+            echo "$window"
+            return 0
+        fi
+    done
+    return 1
+}
+# A viewable window of the program placed directly on the root window: the main window or a box.
+shown_top_level() {
+    local window
+    for window in $(program_windows); do
+        if viewable "$window" && same_window "$(parent_of "$window")" "$root_window"; then
+            echo "$window"
+            return 0
+        fi
+    done
+    return 1
+}
+describe_windows() {
+    local window
+    for window in $(program_windows); do
+        note "window $window \"$(xdotool getwindowname "$window" 2>/dev/null)\"" \
+            "$(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3} /geometry/ {print $2}' | tr '\n' ' ')"
+    done
+}
+screenshot() { # screenshot FILE [window]
+    if import -window "${2:-root}" "$1" 2>>"$tmp/screenshots.log"; then
+        note "screenshot $1"
+    else
+        fail "screenshot $1"
+    fi
+}
+
+# ---- the tray host -----------------------------------------------------------------------------
+trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    --SetDockType true --SetPartialStrut true --expand true >"$tmp/trayer.log" 2>&1 &
+trayer_pid=$!
+started+=("$trayer_pid")
+if wait_for 20 tray_owned && alive "$trayer_pid"; then
+    pass "trayer owns _NET_SYSTEM_TRAY_S0 (window $("$tmp/tray_owner"))"
+else
+    cat "$tmp/trayer.log"
+    echo "FAIL: trayer did not take the system tray selection"
+    exit 1
+fi
+
+# ---- first run: with the tray ------------------------------------------------------------------
+app=$tmp/app
+cp "$binary" "$app/tarvonel"
+exe=$app/tarvonel
+log=$app/logo.txt
+ini=$app/PROC.INI
+
+cd "$app" || exit 1
+"$exe" >"$tmp/tarvonel-first.log" 2>&1 &
+first_pid=$!
+started+=("$first_pid")
+
+program_has_window() { alive "$first_pid" && [[ -n "$(program_windows)" ]]; }
+if wait_for 30 program_has_window; then
+    pass "the program runs and has a window"
+else
+    if alive "$first_pid"; then
+        fail "the program shows no window within 30 s"
+    else
+        wait "$first_pid"
+        fail "the program ended at once (status $?)"
+    fi
+    cat "$tmp/tarvonel-first.log"
+    exit 1
+fi
+
+icon=
+docked() { icon=$(docked_icon) && [[ -n "$icon" ]]; }
+if wait_for 20 docked; then
+    pass "the tray icon is docked in trayer (window $icon)"
+else
+    fail "no window of the program is docked in the tray"
+fi
+describe_windows
+if top_level=$(shown_top_level); then
+    fail "the main window is shown at start although a tray is there (window $top_level)"
+else
+    pass "the main window starts hidden when a tray is there"
+fi
+check "the single-instance lock is in XDG_RUNTIME_DIR" test -e "$XDG_RUNTIME_DIR/Ravelint_process.lock"
+
+# The tray with its icon, in full and close up.
+sleep 1
+screenshot "$artifacts/tray.png"
+tray_panel=$(xdotool search --class trayer 2>/dev/null | while read -r window; do
+    viewable "$window" && same_window "$(parent_of "$window")" "$root_window" && echo "$window"
+done | head -n1)
+if [[ -n "$tray_panel" ]]; then
+    screenshot "$tmp/tray-panel.png" "$tray_panel"
+    convert "$tmp/tray-panel.png" -filter point -resize 800% "$artifacts/tray-closeup.png" 2>>"$tmp/screenshots.log"
+fi
+
+# A second copy finds the lock held, ends at once with status 0 and writes nothing.
+cp "$log" "$tmp/logo-before" 2>/dev/null || : >"$tmp/logo-before"
+ini_before=$(sha256sum "$ini" 2>/dev/null || echo none)
+"$exe" >"$tmp/tarvonel-second.log" 2>&1 &
+second_pid=$!
+started+=("$second_pid")
+if await_exit "$second_pid" 15; then
+    check "a second copy ends by itself with status 0 (got $exit_status)" test "$exit_status" = 0
+else
+    fail "a second copy is still running after 15 s"
+    stop_pid "$second_pid"
+fi
+check "the second copy adds nothing to logo.txt" cmp -s "$tmp/logo-before" "$log"
+check "the second copy leaves PROC.INI as it was" test "$(sha256sum "$ini" 2>/dev/null || echo none)" = "$ini_before"
+check "the first copy still runs" alive "$first_pid"
+
+# SIGTERM: the program closes as if asked through its menu.
+kill -TERM "$first_pid"
+if await_exit "$first_pid" 20; then
+    check "SIGTERM ends the program by itself with status 0 (got $exit_status)" test "$exit_status" = 0
+else
+    fail "the program still runs 20 s after SIGTERM"
+    stop_pid "$first_pid"
+fi
+
+# ---- the files it leaves -----------------------------------------------------------------------
+crlf_only() { # every line ends in CR LF, no lone CR or LF, nothing after the last line end
+    local file=$1 lf cr crlf
+    lf=$(tr -cd '\n' <"$file" | wc -c)
+    cr=$(tr -cd '\r' <"$file" | wc -c)
+    crlf=$(grep -c $'\r$' "$file")
+    [[ $lf -gt 0 && $lf == "$cr" && $cr == "$crlf" && $(tail -c1 "$file" | od -An -tx1 | tr -d ' ') == 0a ]]
+}
+no_bom() {
+    local start
+    start=$(head -c4 "$1" | od -An -tx1 | tr -d ' \n')
+    [[ $start != efbbbf* && $start != fffe* && $start != feff* && $start != 84319533 ]]
+}
+decoded_lines() { iconv -f GB18030 -t UTF-8 "$1" | tr -d '\r'; }
+line() { sed -n "$2p" "$1"; }
+ends_with() { [[ "$1" == *"$2" ]]; }
+matches() { [[ "$1" =~ $2 ]]; }
+
+check_log_lines() { # check_log_lines FIRST_LINE_NUMBER: a start line then a close line
+    local first=$1 start_line close_line
+    start_line=$(line "$tmp/logo.utf8" "$first")
+    close_line=$(line "$tmp/logo.utf8" $((first + 1)))
+    note "line $first: $start_line"
+    note "line $((first + 1)): $close_line"
+    check "logo.txt line $first ends in \"$start_message\"" ends_with "$start_line" "$start_message"
+    check "logo.txt line $first starts with the long date and time" matches "$start_line" "$date_form$start_message\$"
+    check "logo.txt line $((first + 1)) ends in \"$close_message\"" ends_with "$close_line" "$close_message"
+    check "logo.txt line $((first + 1)) starts with the long date and time" matches "$close_line" "$date_form$close_message\$"
+}
+
+if [[ -s "$log" ]]; then
+    pass "logo.txt exists beside the executable"
+    check "logo.txt has no byte order mark" no_bom "$log"
+    check "every line of logo.txt ends in CR LF" crlf_only "$log"
+    printf '%s\r\n' "$header" | iconv -f UTF-8 -t GB18030 >"$tmp/header.gb"
+    check "logo.txt starts with the header in code page 936" cmp -s -n "$(stat -c %s "$tmp/header.gb")" "$tmp/header.gb" "$log"
+    if decoded_lines "$log" >"$tmp/logo.utf8"; then
+        pass "logo.txt reads as GB18030"
+    else
+        fail "logo.txt does not read as GB18030"
+    fi
+    check "logo.txt line 1 is \"$header\"" test "$(line "$tmp/logo.utf8" 1)" = "$header"
+    check "logo.txt line 2 is empty" test -z "$(line "$tmp/logo.utf8" 2)"
+    check_log_lines 3
+    note "logo.txt has $(wc -l <"$tmp/logo.utf8") lines"
+else
+    fail "logo.txt is missing or empty beside the executable"
+fi
+
+declare -A expected_keys=(
+    [Process]="SetTime Time"
+    [Control]="SetTime Time AppNum Start"
+    [Logo]="Clean"
+    [Program]="Remind Run SetTime Time AppNum"
+    [StayAtTop]="Top"
+    [Safe]="Set Password"
+)
+if [[ -s "$ini" ]]; then
+    pass "PROC.INI exists beside the executable"
+    iconv -f GB18030 -t UTF-8 "$ini" 2>/dev/null | tr -d '\r' >"$tmp/ini.utf8" || tr -d '\r' <"$ini" >"$tmp/ini.utf8"
+    # "Section/Key" for every key, and "[Section]" for every section header.
+    awk '/^\[.*\]$/ {section = substr($0, 2, length($0) - 2); print "[" section "]"; next}
+         /=/ {key = $0; sub(/=.*/, "", key); print section "/" key}' "$tmp/ini.utf8" >"$tmp/ini.keys"
+    for section in Process Control Logo Program StayAtTop Safe; do
+        check "PROC.INI has the section [$section]" grep -qxF "[$section]" "$tmp/ini.keys"
+        missing=()
+        for key in ${expected_keys[$section]}; do
+            grep -qxF "$section/$key" "$tmp/ini.keys" || missing+=("$key")
+        done
+        check "PROC.INI [$section] has ${expected_keys[$section]}${missing[*]:+ (missing: ${missing[*]})}" \
+            test ${#missing[@]} = 0
+    done
+else
+    fail "PROC.INI is missing or empty beside the executable"
+fi
+check "no autostart entry is written while start-with-system is off" \
+    test ! -e "$XDG_CONFIG_HOME/autostart/tarvonel.desktop"
+
+# ---- second run: no tray, so the window is shown -----------------------------------------------
+stop_pid "$trayer_pid"
+if wait_for 10 tray_free; then
+    note "trayer stopped; no tray on $DISPLAY"
+else
+    fail "the tray selection is still owned after trayer ended"
+fi
+
+"$exe" >"$tmp/tarvonel-window.log" 2>&1 &
+window_pid=$!
+started+=("$window_pid")
+main_window=
+window_shown() { alive "$window_pid" && main_window=$(shown_top_level) && [[ -n "$main_window" ]]; }
+if wait_for 30 window_shown; then
+    pass "without a tray the program shows its window at start (\"$(xdotool getwindowname "$main_window")\")"
+    describe_windows
+    sleep 2 # let it paint
+    screenshot "$artifacts/window.png"
+    screenshot "$artifacts/window-only.png" "$main_window"
+else
+    fail "without a tray the program shows no window within 30 s"
+    describe_windows
+    cat "$tmp/tarvonel-window.log"
+fi
+kill -TERM "$window_pid" 2>/dev/null
+if await_exit "$window_pid" 20; then
+    check "SIGTERM ends the shown program with status 0 (got $exit_status)" test "$exit_status" = 0
+else
+    fail "the shown program still runs 20 s after SIGTERM"
+    stop_pid "$window_pid"
+fi
+if [[ -s "$log" ]] && decoded_lines "$log" >"$tmp/logo.utf8"; then
+    check "the second run keeps the old lines of logo.txt" test "$(line "$tmp/logo.utf8" 1)" = "$header"
+    check_log_lines 5
+    check "every line of logo.txt still ends in CR LF" crlf_only "$log"
+else
+    fail "logo.txt is missing after the second run"
+fi
+
+echo "e2e_tray: $passed passed, $failed failed"
+echo "screenshots and logs: $artifacts"
+((failed == 0))
