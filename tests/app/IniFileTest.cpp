@@ -26,10 +26,10 @@ QByteArray bytesOf(std::string_view bytes) {
 // ---- value forms --------------------------------------------------------------------------------
 
 struct ValueCase {
-    const char* raw;               // bytes after "v=" in the file
-    const char* string;            // what readString gives
-    std::optional<int> integer;    // nothing: the default
-    std::optional<bool> boolean;   // nothing: the default
+    const char* raw;             // bytes after "v=" in the file
+    const char* string;          // what readString gives
+    std::optional<int> integer;  // nothing: the default
+    std::optional<bool> boolean; // nothing: the default
 };
 
 void PrintTo(const ValueCase& c, std::ostream* out) {
@@ -50,27 +50,22 @@ TEST_P(IniValueForms, ReadAsStringIntegerAndBoolean) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IniValueForms,
-    testing::Values(ValueCase{"word", "word", std::nullopt, std::nullopt}, ValueCase{"2", "2", 2, true},
-                    ValueCase{"0", "0", 0, false}, ValueCase{"0x10", "0x10", 16, true},
-                    ValueCase{"0X1f", "0X1f", 31, true}, ValueCase{"$10", "$10", 16, true},
-                    ValueCase{"$FFFFFFFF", "$FFFFFFFF", -1, true}, ValueCase{"-$10", "-$10", -16, true},
-                    ValueCase{"$000000010", "$000000010", 16, true},
-                    ValueCase{"$100000000", "$100000000", std::nullopt, std::nullopt},
-                    ValueCase{"0x", "0x", std::nullopt, std::nullopt}, ValueCase{"+7", "+7", 7, true},
-                    ValueCase{"-2147483648", "-2147483648", INT_MIN, true},
-                    ValueCase{"2147483647", "2147483647", INT_MAX, true},
-                    ValueCase{"2147483648", "2147483648", std::nullopt, std::nullopt},
-                    ValueCase{"12abc", "12abc", std::nullopt, std::nullopt},
-                    ValueCase{"1 2", "1 2", std::nullopt, std::nullopt},
-                    ValueCase{"-", "-", std::nullopt, std::nullopt},
-                    ValueCase{" \t 42 \t ", "42", 42, true}, ValueCase{"\"5\"", "5", 5, true},
-                    ValueCase{"  \"  quoted  \"  ", "  quoted  ", std::nullopt, std::nullopt},
-                    ValueCase{"'single'", "single", std::nullopt, std::nullopt},
-                    ValueCase{"\"mixed'", "\"mixed'", std::nullopt, std::nullopt},
-                    ValueCase{"\"", "\"", std::nullopt, std::nullopt},
-                    ValueCase{"\"\"", "", std::nullopt, std::nullopt},
-                    ValueCase{"", "", std::nullopt, std::nullopt},
-                    ValueCase{"a=b", "a=b", std::nullopt, std::nullopt}));
+    testing::Values(
+        ValueCase{"word", "word", std::nullopt, std::nullopt}, ValueCase{"2", "2", 2, true},
+        ValueCase{"0", "0", 0, false}, ValueCase{"0x10", "0x10", 16, true}, ValueCase{"0X1f", "0X1f", 31, true},
+        ValueCase{"$10", "$10", 16, true}, ValueCase{"$FFFFFFFF", "$FFFFFFFF", -1, true},
+        ValueCase{"-$10", "-$10", -16, true}, ValueCase{"$000000010", "$000000010", 16, true},
+        ValueCase{"$100000000", "$100000000", std::nullopt, std::nullopt},
+        ValueCase{"0x", "0x", std::nullopt, std::nullopt}, ValueCase{"+7", "+7", 7, true},
+        ValueCase{"-2147483648", "-2147483648", INT_MIN, true}, ValueCase{"2147483647", "2147483647", INT_MAX, true},
+        ValueCase{"2147483648", "2147483648", std::nullopt, std::nullopt},
+        ValueCase{"12abc", "12abc", std::nullopt, std::nullopt}, ValueCase{"1 2", "1 2", std::nullopt, std::nullopt},
+        ValueCase{"-", "-", std::nullopt, std::nullopt}, ValueCase{" \t 42 \t ", "42", 42, true},
+        ValueCase{"\"5\"", "5", 5, true}, ValueCase{"  \"  quoted  \"  ", "  quoted  ", std::nullopt, std::nullopt},
+        ValueCase{"'single'", "single", std::nullopt, std::nullopt},
+        ValueCase{"\"mixed'", "\"mixed'", std::nullopt, std::nullopt},
+        ValueCase{"\"", "\"", std::nullopt, std::nullopt}, ValueCase{"\"\"", "", std::nullopt, std::nullopt},
+        ValueCase{"", "", std::nullopt, std::nullopt}, ValueCase{"a=b", "a=b", std::nullopt, std::nullopt}));
 
 TEST(IniFileRead, EmptyValueIsNotTheDefaultButAMissingKeyIs) {
     const IniFile file(QByteArray("[S]\r\nempty=\r\nblank=   \r\nnoEquals\r\n"));
@@ -111,16 +106,16 @@ TEST(IniFileRead, ValuesStopAt2047CharactersOnACharacterBoundary) {
 TEST(IniFileWrite, ChangesOnlyTheLinesItWritesAndKeepsEveryOtherByte) {
     // Foreign sections, a comment, invalid and NUL bytes, an LF-only line, a line with a stray CR.
     const QByteArray foreign = bytesOf("; written by hand\r\n"
-                                          "[Other]\r\n"
-                                          "bad=\x81\x20\xFF\xFE\r\n"
-                                          "nul=a\0b\r\n"
-                                          "lf=only\n"
-                                          "cr=in\rside\r\n"
-                                          "[Control]\r\n"
-                                          "  Time = 5 \r\n"
-                                          "junk line\r\n"
-                                          "\r\n"
-                                          "[Tail]\r\n"
+                                       "[Other]\r\n"
+                                       "bad=\x81\x20\xFF\xFE\r\n"
+                                       "nul=a\0b\r\n"
+                                       "lf=only\n"
+                                       "cr=in\rside\r\n"
+                                       "[Control]\r\n"
+                                       "  Time = 5 \r\n"
+                                       "junk line\r\n"
+                                       "\r\n"
+                                       "[Tail]\r\n"
                                        "x=1\n"sv);
     IniFile file(foreign);
     EXPECT_EQ(file.contents(), foreign);
@@ -129,19 +124,19 @@ TEST(IniFileWrite, ChangesOnlyTheLinesItWritesAndKeepsEveryOtherByte) {
     file.writeInteger("Control", "AppNum", 1);
     file.writeBool("Logo", "Clean", true);
     const QByteArray expected = bytesOf("; written by hand\r\n"
-                                           "[Other]\r\n"
-                                           "bad=\x81\x20\xFF\xFE\r\n"
-                                           "nul=a\0b\r\n"
-                                           "lf=only\n"
-                                           "cr=in\rside\r\n"
-                                           "[Control]\r\n"
-                                           "  Time =30\r\n"
-                                           "junk line\r\n"
-                                           "AppNum=1\r\n"
-                                           "\r\n"
-                                           "[Tail]\r\n"
-                                           "x=1\n"
-                                           "[Logo]\r\n"
+                                        "[Other]\r\n"
+                                        "bad=\x81\x20\xFF\xFE\r\n"
+                                        "nul=a\0b\r\n"
+                                        "lf=only\n"
+                                        "cr=in\rside\r\n"
+                                        "[Control]\r\n"
+                                        "  Time =30\r\n"
+                                        "junk line\r\n"
+                                        "AppNum=1\r\n"
+                                        "\r\n"
+                                        "[Tail]\r\n"
+                                        "x=1\n"
+                                        "[Logo]\r\n"
                                         "Clean=1\r\n"sv);
     EXPECT_EQ(file.contents(), expected);
     EXPECT_EQ(file.readValue("Other", "nul"), QString::fromLatin1("a\0b", 3));
@@ -149,8 +144,17 @@ TEST(IniFileWrite, ChangesOnlyTheLinesItWritesAndKeepsEveryOtherByte) {
 
 TEST(IniFileWrite, UnchangedContentsComeBackByteForByte) {
     const QByteArray cases[] = {
-        "", "\n", "a", "\r\n\r\n", "[A]\r\nk=v", "x\ry\n", "\r", "[A]\r\n\r\n  \r\n", bytesOf("\0\n\0"sv),
-        "[\xCB]\n]=\xFF", "  \t\n[B\n=\n",
+        "",
+        "\n",
+        "a",
+        "\r\n\r\n",
+        "[A]\r\nk=v",
+        "x\ry\n",
+        "\r",
+        "[A]\r\n\r\n  \r\n",
+        bytesOf("\0\n\0"sv),
+        "[\xCB]\n]=\xFF",
+        "  \t\n[B\n=\n",
     };
     for (const QByteArray& bytes : cases)
         EXPECT_EQ(IniFile(bytes).contents(), bytes) << bytes.toHex().constData();
@@ -199,7 +203,8 @@ TEST(IniFileWrite, ValuesAreWrittenUnchangedOnOneLine) {
     file.writeBool("S", "off", false);
     file.writeInteger("S", "negative", -5);
     file.writeString("S", "broken", "a\r\n[Safe]\nSet=0");
-    EXPECT_EQ(file.contents(), gbk("[S]\r\ntext=  看门程序 \r\non=1\r\noff=0\r\nnegative=-5\r\nbroken=a  [Safe] Set=0\r\n"));
+    EXPECT_EQ(file.contents(),
+              gbk("[S]\r\ntext=  看门程序 \r\non=1\r\noff=0\r\nnegative=-5\r\nbroken=a  [Safe] Set=0\r\n"));
     EXPECT_EQ(file.readValue("Safe", "Set"), std::nullopt);
 }
 

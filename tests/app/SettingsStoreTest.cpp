@@ -25,15 +25,40 @@ bool onDisk(const QString& path) {
     return platform::systemOs().isExistingFile(path);
 }
 
+// Text as stored: code page 936, CR LF after every line.
+QByteArray stored(const QString& lines) {
+    return text::toGbk(QString(lines).replace("\n", "\r\n"));
+}
+
 // The file as the program writes it for one monitor entry and one update entry.
-const QStringList exampleLines = {
-    "[Process]",  "SetTime=1",          "Time=10",          "[Control]",     "SetTime=0",
-    "Time=30",    "AppNum=1",           "Start=0",          "App0=C:\\Tools\\watch.exe",
-    "Text0=看门程序", "Option0=0",      "[Logo]",           "Clean=0",       "[Program]",
-    "Remind=0",   "Run=1",              "SetTime=1",        "Time=60",       "AppNum=1",
-    "AppS0=D:\\Release\\app.exe",       "AppD0=C:\\Program\\",              "Text0=app",
-    "[StayAtTop]", "Top=0",             "[Safe]",           "Set=0",         "Password=",
-};
+const QString exampleFile = QStringLiteral(R"([Process]
+SetTime=1
+Time=10
+[Control]
+SetTime=0
+Time=30
+AppNum=1
+Start=0
+App0=C:\Tools\watch.exe
+Text0=看门程序
+Option0=0
+[Logo]
+Clean=0
+[Program]
+Remind=0
+Run=1
+SetTime=1
+Time=60
+AppNum=1
+AppS0=D:\Release\app.exe
+AppD0=C:\Program\
+Text0=app
+[StayAtTop]
+Top=0
+[Safe]
+Set=0
+Password=
+)");
 
 StoredSettings exampleSettings() {
     StoredSettings settings;
@@ -103,18 +128,18 @@ protected:
 TEST_F(SettingsStoreTest, ExampleFileIsWrittenByteForByteIntoANewFile) {
     IniFile file;
     writeSettings(file, exampleSettings());
-    EXPECT_EQ(file.contents(), gbkLines(exampleLines));
+    EXPECT_EQ(file.contents(), stored(exampleFile));
 }
 
 TEST_F(SettingsStoreTest, ExampleFileReadsBackAndRewritesUnchanged) {
-    // The example's paths are Windows paths: stand in for their files.
+    // The example's drive-letter paths cannot exist here: stand in for their files.
     const std::set<QString> existing = {"C:\\Tools\\watch.exe", "D:\\Release\\app.exe"};
-    IniFile file(gbkLines(exampleLines));
+    IniFile file(stored(exampleFile));
     const StoredSettings settings = readSettings(file, [&](const QString& path) { return existing.contains(path); });
     expectSameSettings(settings, exampleSettings());
 
     writeSettings(file, settings);
-    EXPECT_EQ(file.contents(), gbkLines(exampleLines));
+    EXPECT_EQ(file.contents(), stored(exampleFile));
 }
 
 TEST_F(SettingsStoreTest, NoFileGivesDefaultsAndCloseWritesEveryKey) {
@@ -123,10 +148,28 @@ TEST_F(SettingsStoreTest, NoFileGivesDefaultsAndCloseWritesEveryKey) {
     expectSameSettings(settings, StoredSettings{});
 
     writeSettings(file, settings);
-    EXPECT_EQ(file.contents(), gbkLines({"[Process]", "SetTime=0", "Time=10", "[Control]", "SetTime=0", "Time=10",
-                                         "AppNum=0", "Start=0", "[Logo]", "Clean=0", "[Program]", "Remind=0", "Run=0",
-                                         "SetTime=0", "Time=10", "AppNum=0", "[StayAtTop]", "Top=0", "[Safe]",
-                                         "Set=0", "Password="}));
+    EXPECT_EQ(file.contents(), stored(R"([Process]
+SetTime=0
+Time=10
+[Control]
+SetTime=0
+Time=10
+AppNum=0
+Start=0
+[Logo]
+Clean=0
+[Program]
+Remind=0
+Run=0
+SetTime=0
+Time=10
+AppNum=0
+[StayAtTop]
+Top=0
+[Safe]
+Set=0
+Password=
+)"));
 }
 
 TEST_F(SettingsStoreTest, BooleanFormsReadAsNumbersAndWriteBackAsZeroOrOne) {
@@ -136,8 +179,8 @@ TEST_F(SettingsStoreTest, BooleanFormsReadAsNumbersAndWriteBackAsZeroOrOne) {
         const char* written;
     } cases[] = {{"word", false, "0"}, {"2", true, "1"}, {"0x10", true, "1"}, {"-1", true, "1"}, {"", false, "0"}};
     for (const auto& c : cases) {
-        IniFile file(gbkLines({"[Process]", QString("SetTime=") + c.stored, "[StayAtTop]",
-                               QString("Top=") + c.stored}));
+        IniFile file(
+            gbkLines({"[Process]", QString("SetTime=") + c.stored, "[StayAtTop]", QString("Top=") + c.stored}));
         const StoredSettings settings = readSettings(file, onDisk);
         EXPECT_EQ(settings.processTimer, c.read) << c.stored;
         EXPECT_EQ(settings.stayAtTop, c.read) << c.stored;
@@ -166,8 +209,8 @@ TEST_F(SettingsStoreTest, ForeignSectionsAndKeysSurviveAClose) {
     IniFile file(foreign);
     writeSettings(file, readSettings(file, onDisk));
     const QByteArray contents = file.contents();
-    EXPECT_TRUE(contents.startsWith(gbkLines({"[Window]", "Left=100", "[Control]", "Colour=红", "AppNum=0",
-                                              "SetTime=0", "Time=10", "Start=0", "[Process]"})))
+    EXPECT_TRUE(contents.startsWith(gbkLines({"[Window]", "Left=100", "[Control]", "Colour=红", "AppNum=0", "SetTime=0",
+                                              "Time=10", "Start=0", "[Process]"})))
         << contents.constData();
 }
 
@@ -242,11 +285,11 @@ TEST_F(SettingsStoreTest, CountBoundsTheRowsWhateverItsSize) {
     const struct {
         const char* count;
         std::size_t loaded;
-    } cases[] = {{"2147483647", 2}, {"$7FFFFFFF", 2}, {"6", 2}, {"5", 1}, {"1", 1}, {"0", 0},
-                 {"-1", 0},         {"-2147483648", 0}, {"99999999999", 0}, {"many", 0}};
+    } cases[] = {{"2147483647", 2}, {"$7FFFFFFF", 2}, {"6", 2},           {"5", 1},           {"1", 1},
+                 {"0", 0},          {"-1", 0},        {"-2147483648", 0}, {"99999999999", 0}, {"many", 0}};
     for (const auto& c : cases) {
-        const IniFile file(gbkLines({"[Control]", QString("AppNum=") + c.count, rows, "[Program]",
-                                     QString("AppNum=") + c.count, rows}));
+        const IniFile file(gbkLines(
+            {"[Control]", QString("AppNum=") + c.count, rows, "[Program]", QString("AppNum=") + c.count, rows}));
         const StoredSettings settings = readSettings(file, onDisk);
         EXPECT_EQ(settings.monitor.size(), c.loaded) << c.count;
         EXPECT_EQ(settings.updates.size(), c.loaded) << c.count;
@@ -255,9 +298,9 @@ TEST_F(SettingsStoreTest, CountBoundsTheRowsWhateverItsSize) {
 
 TEST_F(SettingsStoreTest, FoldersAndMissingSourcesAreNotFiles) {
     const QString source = makeFile("source.bin");
-    IniFile file(gbkLines({"[Control]", "AppNum=2", "App0=" + folder.path(), "App1=" + source, "[Program]",
-                           "AppNum=3", "AppS0=" + missing("old.bin"), "AppD0=/tmp/", "AppS1=" + folder.path(),
-                           "AppS2=" + source, "AppD2=" + missing("copy.bin"), "Text2=新版"}));
+    IniFile file(gbkLines({"[Control]", "AppNum=2", "App0=" + folder.path(), "App1=" + source, "[Program]", "AppNum=3",
+                           "AppS0=" + missing("old.bin"), "AppD0=/tmp/", "AppS1=" + folder.path(), "AppS2=" + source,
+                           "AppD2=" + missing("copy.bin"), "Text2=新版"}));
     const StoredSettings settings = readSettings(file, onDisk);
     ASSERT_EQ(settings.monitor.size(), 1u);
     EXPECT_EQ(settings.monitor[0].path, source);

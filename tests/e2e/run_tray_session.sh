@@ -62,7 +62,7 @@ save_artifacts() {
 
 cleanup() {
     local i
-    trap - EXIT INT TERM HUP
+    trap - EXIT INT TERM HUP PIPE
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do
         stop_pid "${started[i]}"
     done
@@ -75,7 +75,7 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
-trap 'echo "FAIL: interrupted"; exit 130' INT TERM HUP
+trap 'echo "FAIL: interrupted"; exit 130' INT TERM HUP PIPE
 
 # The whole run ends by itself well before ctest's own time limit.
 (

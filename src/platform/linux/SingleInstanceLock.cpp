@@ -24,7 +24,8 @@ private:
 // the lock there carries the user id in its name.
 QString lockPath(const QString& name) {
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir())
+    // A relative value is invalid by the XDG rules: it would name a different folder per working directory.
+    if (QDir::isAbsolutePath(runtimeDir) && QFileInfo(runtimeDir).isDir())
         return runtimeDir + "/" + name + ".lock";
     return QDir::tempPath() + "/" + name + "-" + QString::number(::getuid()) + ".lock";
 }

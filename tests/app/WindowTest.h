@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartUsesDefaultsAndWritesEveryKey();
+    void startReadsPreparedSettingsIntoControls();
+    void missingListFilesAreDroppedAndIndicesCloseUp();
+    void closeWritesControlsBack();
+    void hostileSettingsFileStillStarts();
+    void unwritableFolderStillStartsAndCloses();
+    void logPageReloadsWhenItsTabIsChosen();
+    void menuPageCommandDoesNotReloadLog();
+    void clearingAsksAndAlwaysReloads();
+    void exportWritesExactlyWhatIsShown();
+    void exportAsksBeforeOverwriting();
+    void exportOntoLiveLogIsRefused();
+    void cleanOnExitLeavesHeaderAndCloseLine();
+    void mirroredPreferencesFollowEachOther();
+    void enterMovesFocusToNextControl();
+    void intervalTextsAreCorrected_data();
+    void intervalTextsAreCorrected();
+    void closeTabClosesTheProgram();
+    void frameHasDocumentedPagesAndMenu();
+    void escapingErrorIsDiscarded();
+};

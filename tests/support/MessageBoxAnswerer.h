@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <vector>
+
+// Answers the program's modal message boxes and file dialogs while a test drives the window:
+// each box that comes up is recorded (text, caption, icon, buttons, default button) and answered
+// with the next queued answer.
+class MessageBoxAnswerer : public QObject {
+    Q_OBJECT
+public:
+    struct Box {
+        QString text;
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+        QString defaultButton;
+    };
+
+    MessageBoxAnswerer();
+
+    // The next message box is answered with this button (Yes, No, Ok).
+    void answerNextBox(QMessageBox::StandardButton button);
+    // The next file dialog chooses this path and is accepted; an empty path cancels it.
+    void answerNextFileDialog(const QString& path);
+
+    const std::vector<Box>& boxes() const { return boxes_; }
+    int pendingAnswers() const { return static_cast<int>(boxAnswers_.size() + fileAnswers_.size()); }
+    void clear() { boxes_.clear(); }
+
+private:
+    void poll();
+
+    QTimer timer_;
+    std::deque<QMessageBox::StandardButton> boxAnswers_;
+    std::deque<QString> fileAnswers_;
+    std::vector<Box> boxes_;
+};
