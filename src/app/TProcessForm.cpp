@@ -107,6 +107,11 @@ void TProcessForm::buildFrame() {
     bar->addWidget(noticePanel_, 1);
     setStatusBar(bar);
 
+    MenuImage = new QLabel(this);
+    MenuImage->setObjectName("MenuImage");
+    MenuImage->setPixmap(ImageLibrary::menuBanner());
+    MenuImage->hide();
+
     TrayIcon = new QSystemTrayIcon(ImageLibrary::programIcon(), this);
     TrayIcon->setObjectName("TrayIcon");
     TrayIcon->setToolTip(programName);

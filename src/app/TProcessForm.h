@@ -42,6 +42,7 @@ public:
     SetupPage* SetupTabSheet = nullptr;
     QWidget* CloseTabSheet = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
+    QLabel* MenuImage = nullptr; // never seen: holds the tray menu's side banner
     MainMenu Menu;
 
     ProgramState& state() { return state_; }

@@ -642,3 +642,15 @@ void WindowTest::escapingErrorIsDiscarded() {
     QEvent event(QEvent::User);
     QCOMPARE(QCoreApplication::sendEvent(&throwing, &event), false);
 }
+
+void WindowTest::fileIconOnlyForExistingFiles() {
+    ProgramFolder folder;
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    QVERIFY(!form.GetIco(folder.makeFile("程序.exe")).isNull());
+    QVERIFY(form.GetIco(folder.dir.path()).isNull()); // a folder is never an existing file
+    QVERIFY(form.GetIco(folder.path("missing.exe")).isNull());
+    QVERIFY(form.GetIco(QString()).isNull());
+    QCOMPARE(form.MenuImage->pixmap().size(), QSize(28, 259));
+    QVERIFY(form.MenuImage->isHidden());
+    form.close();
+}

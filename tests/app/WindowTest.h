@@ -25,4 +25,5 @@ private slots:
     void closeTabClosesTheProgram();
     void frameHasDocumentedPagesAndMenu();
     void escapingErrorIsDiscarded();
+    void fileIconOnlyForExistingFiles();
 };

@@ -300,23 +300,27 @@ if wait_for 20 docked; then
 else
     fail "no window of the program is docked in the tray"
 fi
+check "the single-instance lock is in XDG_RUNTIME_DIR" test -e "$XDG_RUNTIME_DIR/Ravelint_process.lock"
+sleep 1 # let the icon paint, and give a wrongly shown window time to appear
 describe_windows
 if top_level=$(shown_top_level); then
     fail "the main window is shown at start although a tray is there (window $top_level)"
 else
     pass "the main window starts hidden when a tray is there"
 fi
-check "the single-instance lock is in XDG_RUNTIME_DIR" test -e "$XDG_RUNTIME_DIR/Ravelint_process.lock"
 
 # The tray with its icon, in full and close up.
-sleep 1
 screenshot "$artifacts/tray.png"
 tray_panel=$(xdotool search --class trayer 2>/dev/null | while read -r window; do
     viewable "$window" && same_window "$(parent_of "$window")" "$root_window" && echo "$window"
 done | head -n1)
 if [[ -n "$tray_panel" ]]; then
-    screenshot "$tmp/tray-panel.png" "$tray_panel"
-    convert "$tmp/tray-panel.png" -filter point -resize 800% "$artifacts/tray-closeup.png" 2>>"$tmp/screenshots.log"
+    if import -window "$tray_panel" "$tmp/tray-panel.png" 2>>"$tmp/screenshots.log" &&
+        convert "$tmp/tray-panel.png" -filter point -resize 800% "$artifacts/tray-closeup.png" 2>>"$tmp/screenshots.log"; then
+        note "screenshot $artifacts/tray-closeup.png"
+    else
+        fail "screenshot of the tray panel"
+    fi
 fi
 
 # A second copy finds the lock held, ends at once with status 0 and writes nothing.
@@ -362,16 +366,16 @@ line() { sed -n "$2p" "$1"; }
 ends_with() { [[ "$1" == *"$2" ]]; }
 matches() { [[ "$1" =~ $2 ]]; }
 
-check_log_lines() { # check_log_lines FIRST_LINE_NUMBER: a start line then a close line
-    local first=$1 start_line close_line
+check_log_lines() { # check_log_lines START_LINE_NUMBER CLOSE_LINE_NUMBER
+    local first=$1 last=$2 start_line close_line
     start_line=$(line "$tmp/logo.utf8" "$first")
-    close_line=$(line "$tmp/logo.utf8" $((first + 1)))
+    close_line=$(line "$tmp/logo.utf8" "$last")
     note "line $first: $start_line"
-    note "line $((first + 1)): $close_line"
+    note "line $last: $close_line"
     check "logo.txt line $first ends in \"$start_message\"" ends_with "$start_line" "$start_message"
     check "logo.txt line $first starts with the long date and time" matches "$start_line" "$date_form$start_message\$"
-    check "logo.txt line $((first + 1)) ends in \"$close_message\"" ends_with "$close_line" "$close_message"
-    check "logo.txt line $((first + 1)) starts with the long date and time" matches "$close_line" "$date_form$close_message\$"
+    check "logo.txt line $last ends in \"$close_message\"" ends_with "$close_line" "$close_message"
+    check "logo.txt line $last starts with the long date and time" matches "$close_line" "$date_form$close_message\$"
 }
 
 if [[ -s "$log" ]]; then
@@ -387,8 +391,10 @@ if [[ -s "$log" ]]; then
     fi
     check "logo.txt line 1 is \"$header\"" test "$(line "$tmp/logo.utf8" 1)" = "$header"
     check "logo.txt line 2 is empty" test -z "$(line "$tmp/logo.utf8" 2)"
-    check_log_lines 3
-    note "logo.txt has $(wc -l <"$tmp/logo.utf8") lines"
+    check_log_lines 3 4
+    first_run_lines=$(wc -l <"$tmp/logo.utf8")
+    note "logo.txt has $first_run_lines lines"
+    cp "$log" "$tmp/logo-first-run"
 else
     fail "logo.txt is missing or empty beside the executable"
 fi
@@ -453,9 +459,10 @@ else
     fail "the shown program still runs 20 s after SIGTERM"
     stop_pid "$window_pid"
 fi
-if [[ -s "$log" ]] && decoded_lines "$log" >"$tmp/logo.utf8"; then
-    check "the second run keeps the old lines of logo.txt" test "$(line "$tmp/logo.utf8" 1)" = "$header"
-    check_log_lines 5
+if [[ -s "$log" && -e "$tmp/logo-first-run" ]] && decoded_lines "$log" >"$tmp/logo.utf8"; then
+    check "the second run keeps the lines of the first" \
+        cmp -s -n "$(stat -c %s "$tmp/logo-first-run")" "$tmp/logo-first-run" "$log"
+    check_log_lines $((first_run_lines + 1)) "$(wc -l <"$tmp/logo.utf8")"
     check "every line of logo.txt still ends in CR LF" crlf_only "$log"
 else
     fail "logo.txt is missing after the second run"
