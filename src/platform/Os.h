@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/Error.h"
 
@@ -23,6 +24,28 @@ struct FileIdentity {
     std::int64_t size = 0;
 
     bool sameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+// One running process as the process walk reports it.
+struct ProcessEntry {
+    std::uint32_t processId = 0;
+    // The executable's full path where the system tells it; else the process's bare name (never
+    // a path made up from that name). A program started through its "#!" line is listed under
+    // the script's path.
+    QString exeFile;
+};
+
+// One file mapped into a process.
+struct ModuleEntry {
+    std::uint32_t moduleId = 0;
+    std::uint32_t processId = 0; // the owning process
+    QString module;              // the file-name part of the path
+    QString exePath;             // the full path
+};
+
+enum class EndProcessResult {
+    Ending,  // the request to end was accepted
+    Refused, // gone, not ours to end, or no longer the process the caller saw
 };
 
 // A file opened for appending only; each write lands at the end of the file whatever else
@@ -59,6 +82,18 @@ public:
     virtual std::unique_ptr<AppendFile> openForAppend(const QString& path) = 0;
     // Creates the file, or empties an existing one, and opens it for appending. Throws OsError.
     virtual std::unique_ptr<AppendFile> createForAppend(const QString& path) = 0;
+
+    // --- processes ---------------------------------------------------------------------------
+    // Every running process, in the order the system lists them. A process that ends during the
+    // walk is left out; the walk itself never fails.
+    virtual std::vector<ProcessEntry> walkProcesses() = 0;
+    // The distinct files mapped into one process, in order of first appearance; empty for a
+    // process that is refused or gone.
+    virtual std::vector<ModuleEntry> walkModules(std::uint32_t processId) = 0;
+    // Asks the process to end (and forces it after a short grace period, without blocking the
+    // caller). `expectedExeFile` is what the walk reported for it: a process that no longer
+    // matches (its ID reused by another program) is refused and left alone.
+    virtual EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile) = 0;
 
     // --- the program itself ------------------------------------------------------------------
     // Takes the per-session lock called `name`; nothing when another process of this user holds it.

@@ -14,6 +14,10 @@ public:
     std::unique_ptr<AppendFile> openForAppend(const QString& path) override;
     std::unique_ptr<AppendFile> createForAppend(const QString& path) override;
 
+    std::vector<ProcessEntry> walkProcesses() override;
+    std::vector<ModuleEntry> walkModules(std::uint32_t processId) override;
+    EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile) override;
+
     std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& name) override;
     void setStartWithSystem(const QString& name, const QString& executablePath, bool enabled) override;
     void onTerminationRequest(std::function<void()> onRequest) override;
