@@ -26,6 +26,7 @@
 #include "widgets/ErrorGuard.h"
 #include "widgets/Fonts.h"
 #include "widgets/ImageLibrary.h"
+#include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
 
 namespace tarvonel {
@@ -72,7 +73,7 @@ void TProcessForm::buildFrame() {
     PageControl->setObjectName("PageControl");
     PageControl->tabBar()->setCursor(Qt::PointingHandCursor);
     PageControl->tabBar()->setMouseTracking(true);
-    ProcTabSheet = new ProcessPage(PageControl);
+    ProcTabSheet = new ProcessPage(os_, EventLog_, PageControl);
     ControlTabSheet = new MonitorPage(MonitorList_, PageControl);
     ProgramTabSheet = new ProgramPage(UpdateList_, PageControl);
     LogTabSheet = new LogPage(os_, EventLog_, state_.CleanFlag, PageControl);
@@ -126,7 +127,14 @@ void TProcessForm::buildFrame() {
         if (!selectingPageFromCode_)
             PageControlChange();
     });
-    connectGuarded(ProcTabSheet, &ProcessPage::refreshRequested, this, [this] { RefreshButtonClick(); });
+    ProcTabSheet->reloadLogPage = [this] { LogTabSheet->ReBitBtnClick(); };
+    connectGuarded(ProcTabSheet, &ProcessPage::fileVersionRequested, this, [this] { P4Click(); });
+
+    auto* router = new ShortcutRouter(this);
+    router->setObjectName("ShortcutRouter");
+    ProcTabSheet->routeShortcuts(*router);
+    for (QAction* item : {Menu.X2, Menu.R2, Menu.K1, Menu.D3})
+        router->addMainMenuItem(item);
 
     // The client area below the menu is fixed; the status bar lives inside it.
     setFixedSize(clientWidth, clientHeight + menuBar()->sizeHint().height());
@@ -363,9 +371,9 @@ void TProcessForm::SetTop() {
         show(); // changing the flag hides a shown window
 }
 
-void TProcessForm::RefreshButtonClick() {}
-void TProcessForm::KillButtonClick() {}
-void TProcessForm::DelItemClick() {}
+void TProcessForm::RefreshButtonClick() { ProcTabSheet->RefreshButtonClick(); }
+void TProcessForm::KillButtonClick() { ProcTabSheet->KillButtonClick(); }
+void TProcessForm::DelItemClick() { ProcTabSheet->DelItemClick(); }
 void TProcessForm::SaveBitBtnClick() {}
 void TProcessForm::PrintBitBtnClick() {}
 void TProcessForm::PrintSetupBitBtnClick() {}

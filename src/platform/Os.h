@@ -78,6 +78,9 @@ public:
     // in the same folder, fsync, rename over the target, fsync of the folder. Throws OsError; on
     // failure the old file is intact and no temporary file is left.
     virtual void writeFileAtomically(const QString& path, const QByteArray& bytes) = 0;
+    // Removes the file at `path`; false when the system refuses or there is none. Only an
+    // absolute path is ever removed: a bare name is refused, whatever the current folder holds.
+    virtual bool deleteFile(const QString& path) = 0;
     // Opens an existing file for appending; never creates it. Throws OsError.
     virtual std::unique_ptr<AppendFile> openForAppend(const QString& path) = 0;
     // Creates the file, or empties an existing one, and opens it for appending. Throws OsError.

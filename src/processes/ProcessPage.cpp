@@ -1,6 +1,9 @@
 #include "processes/ProcessPage.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,7 +13,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "eventlog/EventLog.h"
+#include "processes/ProcessId.h"
 #include "widgets/Controls.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ShortcutRouter.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/ImageLibrary.h"
 #include "widgets/SpinEdit.h"
@@ -49,7 +56,7 @@ QPushButton* makeGlyphButton(QWidget* parent, const char* name, int image, const
 
 } // namespace
 
-ProcessPage::ProcessPage(QWidget* parent) : QWidget(parent) {
+ProcessPage::ProcessPage(platform::Os& os, EventLog& log, QWidget* parent) : QWidget(parent), os_(os), log_(log) {
     setObjectName("ProcessPage");
 
     ProcListView = makeListView(this, "ProcListView", QStringLiteral("进程"));
@@ -115,8 +122,207 @@ ProcessPage::ProcessPage(QWidget* parent) : QWidget(parent) {
 
     connectGuarded(TimeCheckBox, &QCheckBox::toggled, this, [this](bool) { TimeCheckBoxClick(); });
     connectGuarded(TimeEdit, &SpinEdit::textChanged, this, [this](const QString&) { TimeEditChange(); });
-    connectGuarded(Timer, &QTimer::timeout, this, [this] { emit refreshRequested(); });
-    connectGuarded(RefreshButton, &QPushButton::clicked, this, [this] { emit refreshRequested(); });
+    connectGuarded(Timer, &QTimer::timeout, this, [this] { RefreshButtonClick(); });
+    connectGuarded(RefreshButton, &QPushButton::clicked, this, [this] { RefreshButtonClick(); });
+    connectGuarded(KillButton, &QPushButton::clicked, this, [this] { KillButtonClick(); });
+    connectGuarded(ProcListView, &QTreeWidget::itemDoubleClicked, this, [this] { KillButtonClick(); });
+
+    for (QTreeWidget* view : {ProcListView, DllListView}) {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+    buildMenus();
+}
+
+void ProcessPage::buildMenus() {
+    KillPopupMenu = new QMenu(this);
+    KillPopupMenu->setObjectName("KillPopupMenu");
+    auto addItem = [](QMenu* menu, const char* name, const QString& caption, int image, const QKeySequence& keys) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        if (image >= 0)
+            item->setIcon(ImageLibrary::icon(image));
+        if (!keys.isEmpty())
+            item->setShortcut(keys);
+        return item;
+    };
+    LillItem = addItem(KillPopupMenu, "LillItem", QStringLiteral("杀进程(&K)"), ImageClose, QKeySequence(Qt::Key_Delete));
+    KillPopupMenu->setDefaultAction(LillItem);
+    DelItem = addItem(KillPopupMenu, "DelItem", QStringLiteral("杀进程并删文件(&D)"), ImageKillAndDelete,
+                      QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    KillPopupMenu->addSeparator()->setObjectName("N21");
+    P4 = addItem(KillPopupMenu, "P4", QStringLiteral("文件属性(&P)"), -1, {});
+    KillPopupMenu->addSeparator()->setObjectName("N11");
+    RefItem = addItem(KillPopupMenu, "RefItem", QStringLiteral("刷新(&R)"), ImageRefresh, QKeySequence(Qt::Key_F5));
+
+    RightPopMenu = new QMenu(this);
+    RightPopMenu->setObjectName("RightPopMenu");
+    RightP4 = addItem(RightPopMenu, "P5", QStringLiteral("文件属性(&P)"), -1, {});
+
+    connectGuarded(LillItem, &QAction::triggered, this, [this] { KillButtonClick(); });
+    connectGuarded(DelItem, &QAction::triggered, this, [this] { DelItemClick(); });
+    connectGuarded(P4, &QAction::triggered, this, [this] { emit fileVersionRequested(); });
+    connectGuarded(RightP4, &QAction::triggered, this, [this] { emit fileVersionRequested(); });
+    connectGuarded(RefItem, &QAction::triggered, this, [this] { RefreshButtonClick(); });
+    connectGuarded(ProcListView, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { KillPopupMenu->popup(ProcListView->viewport()->mapToGlobal(at)); });
+    connectGuarded(DllListView, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { RightPopMenu->popup(DllListView->viewport()->mapToGlobal(at)); });
+}
+
+void ProcessPage::routeShortcuts(ShortcutRouter& router) {
+    for (QAction* item : {LillItem, DelItem, RefItem})
+        router.addPopupItem(ProcListView, item);
+}
+
+bool ProcessPage::eventFilter(QObject* watched, QEvent* event) {
+    const bool inProcesses = watched == ProcListView || watched == ProcListView->viewport();
+    const bool inModules = watched == DllListView || watched == DllListView->viewport();
+    if (!inProcesses && !inModules)
+        return false;
+    runGuarded([&] {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (inProcesses)
+                ProcListViewKeyDown(key->key(), key->modifiers());
+            else
+                DllListViewKeyDown();
+            break;
+        }
+        case QEvent::KeyRelease:
+            if (inProcesses && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                ProcListViewKeyUp();
+            break;
+        case QEvent::MouseButtonPress:
+            if (inProcesses)
+                ProcListViewMouseDown();
+            else
+                DllListViewMouseDown();
+            break;
+        case QEvent::MouseButtonRelease:
+            // After the view's own handling has moved the selection: that is the click.
+            QTimer::singleShot(0, this, [this, inProcesses] {
+                runGuarded([&] { inProcesses ? ProcListViewClick() : DllListViewClick(); });
+            });
+            break;
+        default: break;
+        }
+    });
+    return false;
+}
+
+std::optional<ListRow> ProcessPage::selectedProcess() const {
+    const QList<QTreeWidgetItem*> selected = ProcListView->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    const QTreeWidgetItem* item = selected.constFirst();
+    return ListRow{item->text(0), item->text(1), item->text(2)};
+}
+
+void ProcessPage::RefreshButtonClick() {
+    ProcListView->clear();
+    QList<QTreeWidgetItem*> rows;
+    for (const platform::ProcessEntry& entry : os_.walkProcesses()) {
+        const ListRow row = processRow(entry);
+        rows.append(new QTreeWidgetItem(QStringList{row.name, row.id, row.path}));
+    }
+    ProcListView->addTopLevelItems(rows);
+    ProcListView->clearSelection();
+    log_.append(QStringLiteral(" 刷新进程..."));
+    if (reloadLogPage)
+        reloadLogPage();
+}
+
+void ProcessPage::ProcListViewClick() {
+    ProcListLastUsed = true;
+    const std::optional<ListRow> row = selectedProcess();
+    if (!row)
+        return;
+    setHint(ProcListView, row->path + QLatin1Char('\n') + QStringLiteral("按Del键或双击鼠标左键杀进程"));
+    const std::optional<std::uint32_t> processId = parseProcessId(row->id);
+    if (!processId)
+        return;
+    DllListView->clear();
+    QList<QTreeWidgetItem*> modules;
+    for (const platform::ModuleEntry& entry : os_.walkModules(*processId)) {
+        const ListRow module = moduleRow(entry);
+        modules.append(new QTreeWidgetItem(QStringList{module.name, module.id, module.path}));
+    }
+    DllListView->addTopLevelItems(modules);
+}
+
+void ProcessPage::ProcListViewKeyDown(int key, Qt::KeyboardModifiers) {
+    ProcListLastUsed = true;
+    // Plain Del and Ctrl+Del were taken by the popup menu; Del with any other modifier ends up here.
+    if (key == Qt::Key_Delete)
+        KillButtonClick();
+}
+
+void ProcessPage::ProcListViewKeyUp() { ProcListViewClick(); }
+
+void ProcessPage::ProcListViewMouseDown() { ProcListLastUsed = true; }
+
+void ProcessPage::DllListViewClick() {
+    ProcListLastUsed = false;
+    const QList<QTreeWidgetItem*> selected = DllListView->selectedItems();
+    if (!selected.isEmpty())
+        setHint(DllListView, selected.constFirst()->text(2));
+}
+
+void ProcessPage::DllListViewKeyDown() { ProcListLastUsed = false; }
+
+void ProcessPage::DllListViewMouseDown() { ProcListLastUsed = false; }
+
+void ProcessPage::KillButtonClick() {
+    // The module list is reloaded at the end whatever happened before.
+    struct ReloadModulesAtEnd {
+        ProcessPage* page;
+        ~ReloadModulesAtEnd() {
+            runGuarded([this] { page->ProcListViewClick(); });
+        }
+    } reloadAtEnd{this};
+
+    const std::optional<ListRow> asked = selectedProcess();
+    if (!asked)
+        return;
+    if (!askYesNo(this, QStringLiteral("你真的想终止【") + asked->name + QStringLiteral("】吗?"),
+                  QStringLiteral("警告")))
+        return;
+    // A timed refresh may have rebuilt the list while the question was open.
+    const std::optional<ListRow> row = selectedProcess();
+    if (!row)
+        return;
+    const std::optional<std::uint32_t> processId = parseProcessId(row->id);
+    if (!processId)
+        return;
+    if (os_.endProcess(*processId, row->path) == platform::EndProcessResult::Ending) {
+        delete ProcListView->selectedItems().constFirst();
+        log_.append(QStringLiteral(" 杀掉进程页进程〖") + asked->name + QStringLiteral("〗。"));
+    } else {
+        showMessage(this, QStringLiteral("无法终止【") + row->name + QStringLiteral("】"), QStringLiteral("注意"),
+                    BoxIcon::Error);
+    }
+}
+
+void ProcessPage::DelItemClick() {
+    const std::optional<ListRow> noted = selectedProcess();
+    if (!noted)
+        return;
+    KillButtonClick();
+    if (!askYesNo(this, QStringLiteral("真的要删除【") + noted->name + QStringLiteral("】吗?"), QStringLiteral("警告")))
+        return;
+    // A bare name is no path: deleting a file of that name in the current folder would hit the wrong file.
+    if (isDeletablePath(noted->path) && os_.deleteFile(noted->path)) {
+        log_.append(QStringLiteral(" 删除文件〖") + noted->path + QStringLiteral("〗成功！"));
+        showMessage(this, QStringLiteral("删除文件成功!"), QStringLiteral("注意"), BoxIcon::Information);
+    } else {
+        showMessage(this,
+                    QStringLiteral("无法删除【") + noted->path + QStringLiteral("】\n\n") +
+                        QStringLiteral("请检查文件属性是否只读？"),
+                    QStringLiteral("错误"), BoxIcon::Error);
+    }
 }
 
 void ProcessPage::TimeCheckBoxClick() { applyTimedControls(TimeCheckBox, TimeEdit, SecondL, Timer); }
