@@ -20,6 +20,11 @@ packages=(
     libx11-dev
 )
 
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    echo "setup-debian: this script needs Debian 12 (dpkg-query and apt-get)" >&2
+    exit 1
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)

@@ -465,7 +465,7 @@ if [[ -s "$log" && -e "$tmp/logo-first-run" ]] && decoded_lines "$log" >"$tmp/lo
     check_log_lines $((first_run_lines + 1)) "$(wc -l <"$tmp/logo.utf8")"
     check "every line of logo.txt still ends in CR LF" crlf_only "$log"
 else
-    fail "logo.txt is missing after the second run"
+    fail "logo.txt is missing or unreadable after the second run"
 fi
 
 echo "e2e_tray: $passed passed, $failed failed"
