@@ -68,7 +68,7 @@ SetupPage::SetupPage(ProgramState& state, QWidget* parent) : QWidget(parent), st
     passLayout->addWidget(NewPassEdit, 2, 1);
     passLayout->addWidget(makeLabel(PassGroupBox, "RepPassLabel", QStringLiteral("密码确认:"), RepPassEdit), 3, 0);
     passLayout->addWidget(RepPassEdit, 3, 1);
-    passLayout->addWidget(OKPassButton, 3, 2);
+    passLayout->addWidget(OKPassButton, 3, 2, Qt::AlignLeft);
     passLayout->setColumnStretch(2, 1);
 
     auto* preferences = new QHBoxLayout;

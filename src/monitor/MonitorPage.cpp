@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "monitor/MonitorList.h"
@@ -44,9 +45,7 @@ MonitorPage::MonitorPage(MonitorList& list, QWidget* parent) : QWidget(parent), 
     auto* editor = new QWidget(this);
     AppEdit = makeEdit(editor, "AppEdit", QStringLiteral("应用程序"));
     auto* label1 = makeLabel(editor, "Label1", QStringLiteral("程序(&P):"), AppEdit);
-    OpenAppBut = makeButton(editor, "OpenAppBut", QString(), QStringLiteral("浏览"));
-    OpenAppBut->setIcon(ImageLibrary::icon(ImageOpen));
-    OpenAppBut->setFixedSize(24, 22);
+    OpenAppBut = makeGlyphButton(editor, "OpenAppBut", ImageOpen, QStringLiteral("浏览"));
     TextEdit = makeEdit(editor, "TextEdit", QStringLiteral("用来在左边栏中显示的文字标签"));
     auto* label2 = makeLabel(editor, "Label2", QStringLiteral("标签(&T):"), TextEdit);
 

@@ -11,6 +11,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QToolButton;
 
 namespace tarvonel {
 
@@ -29,7 +30,7 @@ public:
     QGroupBox* GroupBox = nullptr;
     QListView* AppListBox = nullptr;
     QLineEdit* AppEdit = nullptr;
-    QPushButton* OpenAppBut = nullptr;
+    QToolButton* OpenAppBut = nullptr;
     QLineEdit* TextEdit = nullptr;
     QGroupBox* GroupB = nullptr;
     QRadioButton* OpenRadioButton = nullptr;

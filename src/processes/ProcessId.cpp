@@ -7,14 +7,24 @@ QString formatProcessId(std::uint32_t id) {
 }
 
 std::optional<std::uint32_t> parseProcessId(const QString& text) {
+    // Hexadecimal digits only: no sign, prefix or blanks, and never more than 32 bits.
     if (text.isEmpty() || text.size() > 8)
         return std::nullopt;
-    for (QChar c : text)
-        if (!c.isDigit() && !(c >= 'A' && c <= 'F') && !(c >= 'a' && c <= 'f'))
+    std::uint32_t id = 0;
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        std::uint32_t digit;
+        if (unit >= u'0' && unit <= u'9')
+            digit = unit - u'0';
+        else if (unit >= u'A' && unit <= u'F')
+            digit = unit - u'A' + 10;
+        else if (unit >= u'a' && unit <= u'f')
+            digit = unit - u'a' + 10;
+        else
             return std::nullopt;
-    bool ok = false;
-    const std::uint32_t id = text.toUInt(&ok, 16);
-    return ok ? std::optional<std::uint32_t>(id) : std::nullopt;
+        id = id << 4 | digit;
+    }
+    return id;
 }
 
 } // namespace tarvonel

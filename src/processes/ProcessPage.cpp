@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -45,13 +46,6 @@ QTreeWidget* makeListView(QWidget* parent, const char* name, const QString& firs
     view->setColumnWidth(2, 200);
     view->setFixedWidth(250);
     return view;
-}
-
-QPushButton* makeGlyphButton(QWidget* parent, const char* name, int image, const QString& hint) {
-    auto* button = makeButton(parent, name, QString(), hint);
-    button->setIcon(ImageLibrary::icon(image));
-    button->setFixedSize(28, 26);
-    return button;
 }
 
 } // namespace

@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class QTimer;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -37,9 +38,9 @@ public:
     QTreeWidget* DllListView = nullptr;
     QPushButton* KillButton = nullptr;
     QPushButton* RefreshButton = nullptr;
-    QPushButton* SaveBitBtn = nullptr;
-    QPushButton* PrintBitBtn = nullptr;
-    QPushButton* PrintSetupBitBtn = nullptr;
+    QToolButton* SaveBitBtn = nullptr;
+    QToolButton* PrintBitBtn = nullptr;
+    QToolButton* PrintSetupBitBtn = nullptr;
     QCheckBox* TimeCheckBox = nullptr;
     widgets::SpinEdit* TimeEdit = nullptr;
     QLabel* SecondL = nullptr;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "updater/UpdateList.h"
@@ -23,17 +24,6 @@
 namespace tarvonel {
 
 using namespace widgets;
-
-namespace {
-
-QPushButton* makeBrowseButton(QWidget* parent, const char* name) {
-    auto* button = makeButton(parent, name, QString(), QStringLiteral("浏览"));
-    button->setIcon(ImageLibrary::icon(ImageOpen));
-    button->setFixedSize(24, 22);
-    return button;
-}
-
-} // namespace
 
 ProgramPage::ProgramPage(UpdateList& list, QWidget* parent) : QWidget(parent), list_(list) {
     setObjectName("ProgramPage");
@@ -55,10 +45,10 @@ ProgramPage::ProgramPage(UpdateList& list, QWidget* parent) : QWidget(parent), l
     auto* editor = new QWidget(this);
     AppSEdit = makeEdit(editor, "AppSEdit", QStringLiteral("源端应用程序"));
     auto* sourceLabel = makeLabel(editor, "Label5", QStringLiteral("源程序(&S):"), AppSEdit);
-    OpenAppSButton = makeBrowseButton(editor, "OpenAppSButton");
+    OpenAppSButton = makeGlyphButton(editor, "OpenAppSButton", ImageOpen, QStringLiteral("浏览"));
     AppDEdit = makeEdit(editor, "AppDEdit", QStringLiteral("目标端应用程序或路径"));
     auto* destinationLabel = makeLabel(editor, "Label6", QStringLiteral("目标程序或路径(&D):"), AppDEdit);
-    OpenAppDButton = makeBrowseButton(editor, "OpenAppDButton");
+    OpenAppDButton = makeGlyphButton(editor, "OpenAppDButton", ImageOpen, QStringLiteral("浏览"));
     TagEdit = makeEdit(editor, "TagEdit", QStringLiteral("用来在左边栏中显示的文字标签"));
     auto* tagLabel = makeLabel(editor, "Label7", QStringLiteral("标签(&T):"), TagEdit);
 
@@ -94,7 +84,7 @@ ProgramPage::ProgramPage(UpdateList& list, QWidget* parent) : QWidget(parent), l
     auto* editorLayout = new QGridLayout(editor);
     editorLayout->setContentsMargins(8, 6, 8, 6);
     editorLayout->setVerticalSpacing(4);
-    auto pathRow = [](QLineEdit* edit, QPushButton* browse) {
+    auto pathRow = [](QLineEdit* edit, QToolButton* browse) {
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
         row->addWidget(browse);

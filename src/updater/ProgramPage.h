@@ -10,6 +10,7 @@ class QListView;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QToolButton;
 
 namespace tarvonel {
 
@@ -28,9 +29,9 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QListView* AppListBox1 = nullptr;
     QLineEdit* AppSEdit = nullptr;
-    QPushButton* OpenAppSButton = nullptr;
+    QToolButton* OpenAppSButton = nullptr;
     QLineEdit* AppDEdit = nullptr;
-    QPushButton* OpenAppDButton = nullptr;
+    QToolButton* OpenAppDButton = nullptr;
     QLineEdit* TagEdit = nullptr;
     QGroupBox* RemindGroupBox = nullptr;
     QRadioButton* RemindRadioButton = nullptr;

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
+
+#include "widgets/ImageLibrary.h"
 
 namespace tarvonel::widgets {
 
@@ -43,6 +46,15 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     button->setObjectName(QString::fromLatin1(name));
     if (!hint.isEmpty())
         setHint(button, hint);
+    return button;
+}
+
+QToolButton* makeGlyphButton(QWidget* parent, const char* name, int image, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(ImageLibrary::icon(image));
+    button->setFocusPolicy(Qt::StrongFocus);
+    setHint(button, hint);
     return button;
 }
 

@@ -5,6 +5,7 @@
 class QWidget;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QCheckBox;
 class QRadioButton;
 class QLineEdit;
@@ -17,6 +18,8 @@ void setHint(QWidget* control, const QString& hint);
 
 // Controls carry their documented names as object names, so tests and people find them.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
+// A button showing only a picture of the image list.
+QToolButton* makeGlyphButton(QWidget* parent, const char* name, int image, const QString& hint);
 QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
 QRadioButton* makeRadioButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
 QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& hint = {});

@@ -109,7 +109,8 @@ QPainterPath gearPath(QPointF centre, qreal outer, qreal root, int teeth, qreal 
     for (int i = 0; i < teeth; ++i) {
         const qreal a = i * period - 90.0;
         const QPointF points[] = {onCircle(centre, root, a - period * 0.30), onCircle(centre, outer, a - period * 0.17),
-                                  onCircle(centre, outer, a + period * 0.17), onCircle(centre, root, a + period * 0.30)};
+                                  onCircle(centre, outer, a + period * 0.17),
+                                  onCircle(centre, root, a + period * 0.30)};
         for (const QPointF& point : points) {
             if (path.elementCount() == 0)
                 path.moveTo(point);
@@ -132,9 +133,9 @@ QLinearGradient verticalGradient(qreal top, qreal bottom, const QColor& from, co
 
 // A sheet of paper with a folded top-right corner, outline on half units.
 void drawPage(QPainter& p, qreal left, qreal top, qreal right, qreal bottom, qreal fold) {
-    fillAndOutline(p,
-                   polygonPath({{left, top}, {right - fold, top}, {right, top + fold}, {right, bottom}, {left, bottom}}),
-                   kPaper, kSlate);
+    fillAndOutline(
+        p, polygonPath({{left, top}, {right - fold, top}, {right, top + fold}, {right, bottom}, {left, bottom}}),
+        kPaper, kSlate);
     fillAndOutline(p, polygonPath({{right - fold, top}, {right - fold, top + fold}, {right, top + fold}}), kShade,
                    kSlate);
 }
@@ -210,9 +211,13 @@ void drawAdd(QPainter& p) {
     p.fillRect(QRectF(7, 3, 2, 3), hex(0xFFFFFF, 60));
 }
 
-void drawModeOpen(QPainter& p) { drawBall(p, hex(0xC8E2FF), hex(0x2F7BEA), hex(0x0D3A8A)); }
+void drawModeOpen(QPainter& p) {
+    drawBall(p, hex(0xC8E2FF), hex(0x2F7BEA), hex(0x0D3A8A));
+}
 
-void drawModeClose(QPainter& p) { drawBall(p, hex(0xFFD0CC), hex(0xE2383E), hex(0x8A1117)); }
+void drawModeClose(QPainter& p) {
+    drawBall(p, hex(0xFFD0CC), hex(0xE2383E), hex(0x8A1117));
+}
 
 void drawLog(QPainter& p) {
     drawPage(p, 2.5, 1.5, 13.5, 14.5, 3.5);
@@ -221,8 +226,7 @@ void drawLog(QPainter& p) {
 }
 
 void drawOpen(QPainter& p) {
-    fillAndOutline(p,
-                   polygonPath({{1.5, 13.5}, {1.5, 2.5}, {5.5, 2.5}, {7, 4.5}, {13.5, 4.5}, {13.5, 13.5}}),
+    fillAndOutline(p, polygonPath({{1.5, 13.5}, {1.5, 2.5}, {5.5, 2.5}, {7, 4.5}, {13.5, 4.5}, {13.5, 13.5}}),
                    kAmberMid, kAmberDark);
     p.fillRect(QRectF(3, 5.5, 9, 3), kPaper);
     fillAndOutline(p, polygonPath({{1.5, 13.5}, {4, 7.5}, {15, 7.5}, {12.5, 13.5}}),
@@ -312,8 +316,9 @@ void drawPrint(QPainter& p) {
 }
 
 constexpr std::array<Drawing, ImageCount> kListDrawings = {
-    drawProcesses, drawMonitor, drawAbout, drawExit, drawProgram,       drawDelete, drawAdd,  drawModeOpen, drawModeClose,
-    drawLog,       drawOpen,    drawClose, drawSettings, drawRefresh, drawKillAndDelete, drawHelp, drawSave, drawPrint,
+    drawProcesses, drawMonitor,  drawAbout,         drawExit, drawProgram, drawDelete,
+    drawAdd,       drawModeOpen, drawModeClose,     drawLog,  drawOpen,    drawClose,
+    drawSettings,  drawRefresh,  drawKillAndDelete, drawHelp, drawSave,    drawPrint,
 };
 
 // ---- the decorations of the settings page --------------------------------------------------
@@ -419,7 +424,7 @@ QPixmap renderProgramIcon(int size) {
     p.setPen(pulse);
     // The flat parts of the pulse on a pixel row's middle, so that small sizes stay sharp.
     const qreal base = (std::floor(size * 0.52) + 0.5) / scale;
-    const QPointF line[] = {{13, base},      {23, base}, {27.5, base - 11}, {34, base + 12},
+    const QPointF line[] = {{13, base},     {23, base}, {27.5, base - 11}, {34, base + 12},
                             {39, base - 2}, {42, base}, {51, base}};
     p.drawPolyline(line, static_cast<int>(std::size(line)));
     p.end();
@@ -510,9 +515,13 @@ QIcon ImageLibrary::icon(int index) {
     return pictures().icons[index];
 }
 
-QIcon ImageLibrary::programIcon() { return pictures().programIcon; }
+QIcon ImageLibrary::programIcon() {
+    return pictures().programIcon;
+}
 
-QPixmap ImageLibrary::menuBanner() { return pictures().banner; }
+QPixmap ImageLibrary::menuBanner() {
+    return pictures().banner;
+}
 
 QPixmap ImageLibrary::decoration(int index) {
     if (index < 0 || index >= kDecorationCount)
@@ -520,6 +529,8 @@ QPixmap ImageLibrary::decoration(int index) {
     return pictures().decorations[index];
 }
 
-int ImageLibrary::decorationCount() { return kDecorationCount; }
+int ImageLibrary::decorationCount() {
+    return kDecorationCount;
+}
 
 } // namespace tarvonel::widgets

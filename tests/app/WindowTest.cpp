@@ -654,3 +654,40 @@ void WindowTest::fileIconOnlyForExistingFiles() {
     QVERIFY(form.MenuImage->isHidden());
     form.close();
 }
+
+// Nothing may be cut off at the fixed size: every shown control lies inside its page, and every
+// caption gets the width it asks for. With TARVONEL_SCREENSHOT_DIR set, each page is saved as a
+// picture for a person to look at.
+void WindowTest::everyPageFitsTheFixedWindow() {
+    ProgramFolder folder;
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    form.show();
+    const QString pictures = qEnvironmentVariable("TARVONEL_SCREENSHOT_DIR");
+    for (int i = 0; i + 1 < form.PageControl->count(); ++i) {
+        QWidget* page = form.PageControl->widget(i);
+        form.selectPage(page);
+        QApplication::processEvents();
+        if (!pictures.isEmpty())
+            form.grab().save(pictures + "/" + page->objectName() + ".png");
+        for (QWidget* control : page->findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->parentWidget()->inherits("QAbstractScrollArea") ||
+                control->inherits("QScrollBar"))
+                continue;
+            const QRect inPage(control->mapTo(page, QPoint(0, 0)), control->size());
+            QVERIFY2(page->rect().contains(inPage),
+                     qPrintable(page->objectName() + ": " + control->objectName() + " leaves its page"));
+            int needed = control->minimumSizeHint().width();
+            if (auto* button = qobject_cast<QPushButton*>(control)) {
+                // Push buttons ask for a minimum width of their own; what matters is the caption.
+                QString caption = button->text();
+                caption.remove('&');
+                needed = button->fontMetrics().horizontalAdvance(caption) + 8 +
+                         (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+            }
+            if (control->inherits("QAbstractButton") || control->inherits("QLabel"))
+                QVERIFY2(control->width() >= needed,
+                         qPrintable(page->objectName() + ": " + control->objectName() + " is cut off"));
+        }
+    }
+    form.close();
+}

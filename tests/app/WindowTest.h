@@ -26,4 +26,5 @@ private slots:
     void frameHasDocumentedPagesAndMenu();
     void escapingErrorIsDiscarded();
     void fileIconOnlyForExistingFiles();
+    void everyPageFitsTheFixedWindow();
 };

@@ -8,13 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
-#include <optional>
-
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
+}
 
 namespace tarvonel::platform {
 namespace {
@@ -54,19 +57,30 @@ std::optional<QString> unescapeStringValue(const QString& value) {
         if (++i == value.size())
             return std::nullopt;
         switch (value[i].unicode()) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: return std::nullopt;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return out;
 }
 
-// Splits the command into arguments. Inside double quotes only \" \` \$ \\ are escapes; outside
-// them the reserved characters are not allowed at all.
+// Splits the command into arguments. Inside double quotes " ` $ \ appear only escaped by a backslash;
+// outside them the reserved characters are not allowed at all.
 std::optional<QStringList> splitArguments(const QString& command) {
     const QString reserved = QStringLiteral("\t\n\"'\\><~|&;$*?#()`");
     QStringList arguments;
@@ -82,6 +96,8 @@ std::optional<QStringList> splitArguments(const QString& command) {
                 if (++i == command.size() || !QStringLiteral("\"`$\\").contains(command[i]))
                     return std::nullopt;
                 current += command[i];
+            } else if (c == '`' || c == '$') {
+                return std::nullopt; // must be escaped even inside quotes
             } else {
                 current += c;
             }
@@ -134,7 +150,8 @@ std::optional<QString> programOfExecValue(const QString& value) {
 
 TEST(DesktopExecReader, RejectsWhatTheRulesForbid) {
     // A check of the reader itself, so that its acceptances below mean something.
-    for (const char* value : {"/a b", "\"/a\"b\"", "/a$b", "\"/a%f\"", "\"/a\\\\q\"", "\"/a", "/a\\"}) {
+    for (const char* value :
+         {"/a b", "\"/a\"b\"", "/a$b", "\"/a$b\"", "\"/a`b\"", "\"/a%f\"", "\"/a\\\\q\"", "\"/a", "/a\\"}) {
         SCOPED_TRACE(value);
         EXPECT_FALSE(programOfExecValue(QString::fromUtf8(value)).has_value());
     }
@@ -239,10 +256,15 @@ TEST_F(Autostart, WithoutAnAbsoluteConfigHomeUsesDotConfigInHome) {
         os.setStartWithSystem(QStringLiteral("tarvonel"), QStringLiteral("/usr/bin/tarvonel"), false);
         EXPECT_FALSE(QFile::exists(home.path() + "/.config/autostart/tarvonel.desktop"));
     }
+    // A relative value would name a different folder for every working folder.
+    struct WorkingFolder {
+        QString saved = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(saved); }
+    } restoreWorkingFolder;
+    ASSERT_TRUE(QDir::setCurrent(configHome.path()));
     ScopedEnv relative("XDG_CONFIG_HOME", QByteArray("relative-config"));
     os.setStartWithSystem(QStringLiteral("tarvonel"), QStringLiteral("/usr/bin/tarvonel"), true);
     EXPECT_TRUE(QFile::exists(home.path() + "/.config/autostart/tarvonel.desktop"));
-    EXPECT_FALSE(QFile::exists(QStringLiteral("relative-config")));
     EXPECT_TRUE(entries(configHome.path()).isEmpty());
 }
 

@@ -6,18 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <ostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
+}
 
 namespace tarvonel::platform {
 namespace {
@@ -81,9 +84,12 @@ TEST_F(Files, ExistingFileMeansARegularFileWithADosDate) {
         const char* name;
         int year, month, day, hour, minute, second;
     };
-    const Dated dates[] = {{"1975", 1975, 6, 15, 12, 0, 0},       {"first-dos-second", 1980, 1, 1, 0, 0, 0},
-                           {"last-second-1979", 1979, 12, 31, 23, 59, 59}, {"last-dos-second", 2107, 12, 31, 23, 59, 59},
-                           {"first-second-2108", 2108, 1, 1, 0, 0, 0},   {"2110", 2110, 3, 1, 12, 0, 0}};
+    const Dated dates[] = {{"1975", 1975, 6, 15, 12, 0, 0},
+                           {"first-dos-second", 1980, 1, 1, 0, 0, 0},
+                           {"last-second-1979", 1979, 12, 31, 23, 59, 59},
+                           {"last-dos-second", 2107, 12, 31, 23, 59, 59},
+                           {"first-second-2108", 2108, 1, 1, 0, 0, 0},
+                           {"2110", 2110, 3, 1, 12, 0, 0}};
     for (const Dated& d : dates) {
         writeFile(path(d.name), "dated");
         setModified(path(d.name), d.year, d.month, d.day, d.hour, d.minute, d.second);
@@ -93,11 +99,20 @@ TEST_F(Files, ExistingFileMeansARegularFileWithADosDate) {
         QString path;
         bool expected;
     } cases[] = {
-        {path("plain.exe"), true},     {path("empty"), true},          {path("link-to-file"), true},
-        {path("folder"), false},       {path("link-to-folder"), false}, {path("dangling-link"), false},
-        {path("missing"), false},      {QString(), false},              {path("1975"), false},
-        {path("first-dos-second"), true}, {path("last-second-1979"), false}, {path("last-dos-second"), true},
-        {path("first-second-2108"), false}, {path("2110"), false},
+        {path("plain.exe"), true},
+        {path("empty"), true},
+        {path("link-to-file"), true},
+        {path("folder"), false},
+        {path("link-to-folder"), false},
+        {path("dangling-link"), false},
+        {path("missing"), false},
+        {QString(), false},
+        {path("1975"), false},
+        {path("first-dos-second"), true},
+        {path("last-second-1979"), false},
+        {path("last-dos-second"), true},
+        {path("first-second-2108"), false},
+        {path("2110"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -112,8 +127,11 @@ TEST_F(Files, FolderExistsOnlyForFolders) {
     const struct {
         QString path;
         bool expected;
-    } cases[] = {{path("folder"), true}, {path("link-to-folder"), true}, {path("file"), false},
-                 {path("missing"), false}, {QString(), false}};
+    } cases[] = {{path("folder"), true},
+                 {path("link-to-folder"), true},
+                 {path("file"), false},
+                 {path("missing"), false},
+                 {QString(), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(os.folderExists(c.path), c.expected);

@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +19,12 @@
 extern char** environ;
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
+}
 
 namespace tarvonel::platform {
 namespace {
@@ -187,6 +190,13 @@ TEST_F(InstanceLockTest, LivesInTheRuntimeFolderAndIsSeenByOtherPrograms) {
 TEST_F(InstanceLockTest, WithoutAUsableRuntimeFolderUsesTheTemporaryFolderWithTheUserId) {
     QTemporaryDir temporaryFolder;
     ScopedEnv tmp("TMPDIR", temporaryFolder.path().toLocal8Bit());
+    // The relative value names an existing folder from where the program happens to run.
+    struct WorkingFolder {
+        QString saved = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(saved); }
+    } restoreWorkingFolder;
+    ASSERT_TRUE(QDir::setCurrent(runtimeDir.path()));
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("relative-runtime")));
     const QString expectedName = kName + "-" + QString::number(::getuid()) + ".lock";
     const struct {
         const char* what;
@@ -205,8 +215,8 @@ TEST_F(InstanceLockTest, WithoutAUsableRuntimeFolderUsesTheTemporaryFolderWithTh
         EXPECT_EQ(entries(temporaryFolder.path()), QStringList{expectedName});
         EXPECT_FALSE(anotherProcessCanAcquire(kName));
     }
-    EXPECT_TRUE(entries(runtimeDir.path()).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relative-runtime")));
+    EXPECT_TRUE(entries(runtimeDir.filePath(QStringLiteral("relative-runtime"))).isEmpty());
+    EXPECT_EQ(entries(runtimeDir.path()), QStringList{"relative-runtime"});
 }
 
 TEST_F(InstanceLockTest, ProgramsWeStartDoNotInheritTheLock) {

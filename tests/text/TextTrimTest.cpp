@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string_view>
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
+}
 
 namespace tarvonel::text {
 namespace {
 
 using namespace std::string_view_literals;
 
-QString fromUtf16(std::u16string_view text) { return QString::fromUtf16(text.data(), text.size()); }
+QString fromUtf16(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), text.size());
+}
 
 struct TrimCase {
     const char* what;

@@ -1,11 +1,182 @@
+#include "platform/linux/Fd.h"
 #include "platform/linux/LinuxOs.h"
+#include "platform/linux/ProcExeFile.h"
+#include "platform/linux/ProcFiles.h"
+#include "platform/linux/ProcMaps.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <system_error>
+#include <thread>
 
 namespace tarvonel::platform {
 
-std::vector<ProcessEntry> LinuxOs::walkProcesses() { return {}; }
+using linux_detail::Fd;
 
-std::vector<ModuleEntry> LinuxOs::walkModules(std::uint32_t) { return {}; }
+namespace {
 
-EndProcessResult LinuxOs::endProcess(std::uint32_t, const QString&) { return EndProcessResult::Refused; }
+// Long enough for a program to save its work on SIGTERM, short enough that the user sees it end.
+constexpr std::chrono::milliseconds kGracePeriod{2000};
+// Far above any real process (65530 mappings of a few hundred bytes each).
+constexpr qsizetype kMapsLimit = 64 * 1024 * 1024;
+
+// Debian 12's <sys/pidfd.h> declares these without C linkage, so C++ cannot link them: call the kernel.
+int openPidfd(pid_t processId) { return static_cast<int>(::syscall(SYS_pidfd_open, processId, 0u)); }
+int sendSignal(int pidfd, int signalNumber) {
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signalNumber, nullptr, 0u));
+}
+
+struct DirCloser {
+    void operator()(DIR* listing) const { ::closedir(listing); }
+};
+
+// The ID of a /proc entry that names a process; nothing for the other entries.
+std::optional<std::uint32_t> processIdOf(const char* name) {
+    if (*name == '\0')
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+        if (value > UINT32_MAX)
+            return std::nullopt;
+    }
+    if (value == 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+// Process IDs the system can hand out; 0 and anything that reads as negative never name one.
+bool isProcessId(std::uint32_t processId) { return processId > 0 && processId <= static_cast<std::uint32_t>(INT_MAX); }
+
+Fd openProcessDirectory(std::uint32_t processId) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%u", processId);
+    return Fd(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+void killAfterGracePeriod(int pidfd) {
+    const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
+    pollfd exited{pidfd, POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // A pidfd turns readable once its process has exited; a zombie has.
+        const int ready = ::poll(&exited, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready > 0)
+            return;
+        if (ready == 0)
+            break;
+        if (errno != EINTR)
+            return;
+    }
+    sendSignal(pidfd, SIGKILL);
+}
+
+// Forces the end on a thread of its own so that the caller never waits. The pidfd keeps naming the
+// same process even after its ID has been reused, so the SIGKILL can never reach another program.
+void forceEndLater(Fd pidfd) {
+    // The waiter starts with every signal blocked: the program's own threads keep handling them.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        std::thread([owned = std::move(pidfd)] { killAfterGracePeriod(owned.get()); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the SIGTERM has gone out all the same.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+} // namespace
+
+std::vector<ProcessEntry> LinuxOs::walkProcesses() {
+    std::vector<ProcessEntry> processes;
+    Fd proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!proc.valid())
+        return processes;
+    std::unique_ptr<DIR, DirCloser> listing(::fdopendir(proc.get()));
+    if (!listing)
+        return processes;
+    proc.release();
+    const int procDirectory = ::dirfd(listing.get());
+    processes.reserve(512);
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
+        const std::optional<std::uint32_t> processId = processIdOf(entry->d_name);
+        if (!processId)
+            continue;
+        // Every read goes through this one directory: once the process has gone they fail, rather
+        // than read a newcomer that got the same ID.
+        const Fd directory(::openat(procDirectory, entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!directory.valid())
+            continue;
+        if (std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get()))
+            processes.push_back(ProcessEntry{*processId, std::move(*exeFile)});
+    }
+    return processes;
+}
+
+std::vector<ModuleEntry> LinuxOs::walkModules(std::uint32_t processId) {
+    std::vector<ModuleEntry> modules;
+    if (!isProcessId(processId))
+        return modules;
+    const Fd directory = openProcessDirectory(processId);
+    if (!directory.valid())
+        return modules;
+    std::optional<QByteArray> maps = linux_detail::readFileAt(directory.get(), "maps", kMapsLimit);
+    if (!maps)
+        return modules;
+    if (maps->size() == kMapsLimit)
+        maps->truncate(maps->lastIndexOf('\n') + 1); // never a cut path
+
+    QSet<QString> seen;
+    for (const linux_detail::MappedFile& file : linux_detail::parseMappedFiles(*maps)) {
+        const QByteArray path = linux_detail::withoutDeletedMark(file.path, file.inode);
+        QString exePath = QFile::decodeName(path);
+        if (seen.contains(exePath))
+            continue;
+        seen.insert(exePath);
+        // The file's inode: the same file has the same ID in every process and at every walk.
+        modules.push_back(ModuleEntry{static_cast<std::uint32_t>(file.inode), processId,
+                                      QFile::decodeName(linux_detail::fileNamePart(path).toByteArray()),
+                                      std::move(exePath)});
+    }
+    return modules;
+}
+
+EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& expectedExeFile) {
+    if (!isProcessId(processId))
+        return EndProcessResult::Refused;
+    Fd pidfd(openPidfd(static_cast<pid_t>(processId)));
+    if (!pidfd.valid())
+        return EndProcessResult::Refused;
+    // Checked after the pidfd is open: if the ID has been reused since, the directory shows the
+    // newcomer but the signal below goes to the process the pidfd names, which has ended (ESRCH).
+    const Fd directory = openProcessDirectory(processId);
+    if (!directory.valid())
+        return EndProcessResult::Refused;
+    const std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get());
+    if (!exeFile || *exeFile != expectedExeFile)
+        return EndProcessResult::Refused;
+    if (sendSignal(pidfd.get(), SIGTERM) != 0)
+        return EndProcessResult::Refused;
+    forceEndLater(std::move(pidfd));
+    return EndProcessResult::Ending;
+}
 
 } // namespace tarvonel::platform

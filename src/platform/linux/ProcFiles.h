@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <cstdint>
+#include <optional>
+
+namespace tarvonel::platform::linux_detail {
+
+// Small readers for the files of one /proc/PID directory, all relative to its descriptor so that
+// every read concerns the same process: once it has ended they fail instead of reading a
+// newcomer with the same ID. None of them throws for a refusal or a vanished process.
+
+// The target of the link `name` under `dir`; nothing when it cannot be read.
+std::optional<QByteArray> readLinkAt(int dir, const char* name);
+
+// At most `limit` bytes of the file `name` under `dir`; nothing when it cannot be opened or read.
+std::optional<QByteArray> readFileAt(int dir, const char* name, qsizetype limit);
+
+// The process's name as the kernel keeps it (at most 15 bytes), without the line end.
+std::optional<QByteArray> readCommAt(int dir);
+
+// The first `count` complete arguments of the process's command line; fewer when it has fewer.
+QList<QByteArray> readArgumentsAt(int dir, qsizetype count);
+
+// The text after the last "/", or the whole text when there is none.
+QByteArrayView fileNamePart(QByteArrayView path);
+
+// What the kernel appends to the path of a running or mapped file that has since been removed or
+// replaced.
+inline constexpr QByteArrayView kDeletedMark = " (deleted)";
+
+// True when `name` is what the kernel would keep as `comm` for a program of that file name:
+// equal, or `comm` is the 15-byte cut of it.
+bool commMatches(QByteArrayView comm, QByteArrayView name);
+
+// The path as the user knows the file: `shown` without the deleted mark, unless a file of that very
+// name (mark included) is still the one with `inode`, its name merely ending so.
+QByteArray withoutDeletedMark(const QByteArray& shown, std::uint64_t inode);
+
+} // namespace tarvonel::platform::linux_detail

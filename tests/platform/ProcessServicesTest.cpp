@@ -1,0 +1,508 @@
+#include "platform/Os.h"
+#include "platform/linux/ProcFiles.h"
+#include "platform/linux/ProcMaps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <ostream>
+#include <poll.h>
+#include <set>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
+}
+
+namespace tarvonel::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kSleeper = QStringLiteral(TARVONEL_SLEEPER);
+// Long enough for the forced end after the grace period on a loaded machine; a bound, not a measurement.
+constexpr auto kEndLimit = 30s;
+
+// A process the test started. Its input is a pipe the test holds, so a script can block reading it;
+// it says "ready" on its output once it has started, for the kernel finishes an exec (the process's
+// name, its libraries) only after the starter has gone on. Killed and reaped when it goes out of scope.
+class Child {
+public:
+    Child(const QString& program, const QStringList& arguments = {}, const QString& workingFolder = {}) {
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0)
+            return;
+        inputEnd_ = input[1];
+        if (::pipe2(output, O_CLOEXEC) != 0) {
+            ::close(input[0]);
+            return;
+        }
+        std::vector<QByteArray> words{QFile::encodeName(program)};
+        for (const QString& argument : arguments)
+            words.push_back(QFile::encodeName(argument));
+        std::vector<char*> argv;
+        for (QByteArray& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        const QByteArray folder = QFile::encodeName(workingFolder);
+        if (!folder.isEmpty())
+            ::posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+            pid_ = pid;
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        if (pid_ > 0) {
+            pollfd said{output[0], POLLIN, 0};
+            char byte = 0;
+            ready_ = ::poll(&said, 1, static_cast<int>(std::chrono::milliseconds(kEndLimit).count())) == 1 &&
+                     ::read(output[0], &byte, 1) == 1;
+        }
+        ::close(output[0]);
+    }
+    ~Child() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (inputEnd_ >= 0)
+            ::close(inputEnd_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0 && ready_; }
+    std::uint32_t id() const { return static_cast<std::uint32_t>(pid_); }
+
+    // True while it has not exited; reaps it once it has.
+    bool running() {
+        if (reaped_)
+            return false;
+        if (::waitpid(pid_, &status_, WNOHANG) == pid_)
+            reaped_ = true;
+        return !reaped_;
+    }
+    // Waits for it to end, up to `limit`; true when it did.
+    bool waitForEnd(std::chrono::seconds limit = kEndLimit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return reaped_;
+    }
+    // The signal that ended it, or 0.
+    int endingSignal() const { return reaped_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+    // Ends it and leaves it a zombie: exited, not yet reaped.
+    void killAndLeaveUnreaped() {
+        ::kill(pid_, SIGKILL);
+        siginfo_t info{};
+        ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
+    }
+    void killAndReap() {
+        ::kill(pid_, SIGKILL);
+        waitForEnd();
+    }
+
+private:
+    pid_t pid_ = -1;
+    int inputEnd_ = -1;
+    int status_ = 0;
+    bool ready_ = false;
+    bool reaped_ = false;
+};
+
+std::optional<ProcessEntry> entryOf(const std::vector<ProcessEntry>& processes, std::uint32_t processId) {
+    const auto found = std::find_if(processes.begin(), processes.end(),
+                                    [&](const ProcessEntry& entry) { return entry.processId == processId; });
+    if (found == processes.end())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> listedExeFile(std::uint32_t processId) {
+    const std::optional<ProcessEntry> entry = entryOf(systemOs().walkProcesses(), processId);
+    return entry ? std::optional<QString>(entry->exeFile) : std::nullopt;
+}
+
+QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+class ProcessServices : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    // The folder as the kernel names it: symbolic links resolved.
+    QString folder() const { return canonical(dir_.path()); }
+    QString path(const QString& name) const { return folder() + '/' + name; }
+
+    // A copy of the sleeper under `name`, ready to run.
+    QString sleeperNamed(const QString& name) const {
+        const QString copy = path(name);
+        EXPECT_TRUE(QFile::copy(kSleeper, copy)) << name.toStdString();
+        return copy;
+    }
+    QString scriptNamed(const QString& name, const QByteArray& firstLine = "#!/bin/sh") const {
+        const QString script = path(name);
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        // `read` keeps the shell itself waiting, with no child of its own to leave behind.
+        file.write(firstLine + "\necho ready\nread line\n");
+        file.close();
+        EXPECT_TRUE(file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        return script;
+    }
+
+    Os& os_ = systemOs();
+
+private:
+    QTemporaryDir dir_;
+};
+
+// ---- the process walk ----------------------------------------------------------------------------
+
+TEST_F(ProcessServices, WalkListsEveryRunningCopyUnderItsExecutablePath) {
+    const QStringList names{"tv-sleeper", "名字 带 空格 (sleeper)", "a-sleeper-whose-name-is-longer-than-the-kernel-keeps"};
+    std::vector<std::unique_ptr<Child>> children;
+    std::vector<QString> expected;
+    for (const QString& name : names) {
+        expected.push_back(sleeperNamed(name));
+        children.push_back(std::make_unique<Child>(expected.back()));
+    }
+    // Two processes started from the same file.
+    expected.push_back(expected.front());
+    children.push_back(std::make_unique<Child>(expected.front()));
+
+    const std::vector<ProcessEntry> processes = os_.walkProcesses();
+    for (std::size_t index = 0; index < children.size(); ++index) {
+        ASSERT_TRUE(children[index]->started());
+        const std::optional<ProcessEntry> entry = entryOf(processes, children[index]->id());
+        ASSERT_TRUE(entry) << expected[index].toStdString();
+        EXPECT_EQ(entry->exeFile, expected[index]);
+    }
+    EXPECT_NE(children.front()->id(), children.back()->id());
+
+    std::set<std::uint32_t> ids;
+    for (const ProcessEntry& entry : processes) {
+        EXPECT_NE(entry.processId, 0u);
+        EXPECT_TRUE(ids.insert(entry.processId).second) << "listed twice: " << entry.processId;
+    }
+}
+
+TEST_F(ProcessServices, WalkListsAScriptUnderTheScriptsPath) {
+    const QString shell = canonical(QStringLiteral("/bin/sh"));
+    const struct {
+        const char* what;
+        QString script;
+        QString program; // what is started
+        QStringList arguments;
+        QString expected;
+    } cases[] = {
+        {"started through its #! line", scriptNamed("watch-me.sh"), path("watch-me.sh"), {}, path("watch-me.sh")},
+        {"with a name the kernel cuts", scriptNamed("a-script-with-a-rather-long-name.sh"),
+         path("a-script-with-a-rather-long-name.sh"), {}, path("a-script-with-a-rather-long-name.sh")},
+        {"by a relative path", scriptNamed("relative.sh"), "./relative.sh", {}, path("relative.sh")},
+        {"with an argument on its #! line", scriptNamed("with-argument.sh", "#!/bin/sh -e"),
+         path("with-argument.sh"), {"extra"}, path("with-argument.sh")},
+        {"with a blank in its name", scriptNamed("two words.sh"), path("two words.sh"), {}, path("two words.sh")},
+        // Started by hand, the kernel names the process after the interpreter: it is the interpreter.
+        {"handed to the interpreter by hand", scriptNamed("by-hand.sh"), "/bin/sh", {"by-hand.sh"}, shell},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child child(c.program, c.arguments, folder());
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(listedExeFile(child.id()), c.expected);
+        EXPECT_TRUE(child.running());
+    }
+}
+
+TEST_F(ProcessServices, WalkListsAProgramWhoseFileIsGoneUnderThePathItRanFrom) {
+    // Removed, and replaced by renaming another file over it as the updater does: the kernel marks
+    // both " (deleted)"; the row keeps the path the user knows, so a watched program is still seen.
+    const QString removed = sleeperNamed("removed-sleeper");
+    const QString replaced = sleeperNamed("replaced-sleeper");
+    Child removedChild(removed);
+    Child replacedChild(replaced);
+    ASSERT_TRUE(removedChild.started() && replacedChild.started());
+    ASSERT_TRUE(QFile::remove(removed));
+    const QString newer = sleeperNamed("newer");
+    ASSERT_EQ(::rename(QFile::encodeName(newer).constData(), QFile::encodeName(replaced).constData()), 0);
+
+    // A file whose name merely ends in the mark keeps it.
+    const QString oddlyNamed = sleeperNamed("odd (deleted)");
+    Child oddChild(oddlyNamed);
+    ASSERT_TRUE(oddChild.started());
+
+    for (auto [child, expected] : {std::pair{&removedChild, removed}, std::pair{&replacedChild, replaced},
+                                   std::pair{&oddChild, oddlyNamed}}) {
+        SCOPED_TRACE(expected.toStdString());
+        const std::optional<QString> listed = listedExeFile(child->id());
+        EXPECT_EQ(listed, expected);
+        const std::vector<ModuleEntry> modules = os_.walkModules(child->id());
+        ASSERT_FALSE(modules.empty());
+        EXPECT_EQ(modules.front().exePath, expected) << "the module walk names the file as the process walk does";
+        // Ending checks the identity the walk reported.
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(os_.endProcess(child->id(), *listed), EndProcessResult::Ending);
+        EXPECT_TRUE(child->waitForEnd());
+    }
+}
+
+// ---- the module walk -----------------------------------------------------------------------------
+
+TEST_F(ProcessServices, ModuleWalkListsTheExecutableFirstThenEachMappedFileOnce) {
+    const QString sleeper = sleeperNamed("module sleeper");
+    Child child(sleeper);
+    ASSERT_TRUE(child.started());
+
+    const std::vector<ModuleEntry> modules = os_.walkModules(child.id());
+    ASSERT_FALSE(modules.empty());
+    EXPECT_EQ(modules.front().exePath, sleeper);
+    EXPECT_EQ(modules.front().module, QStringLiteral("module sleeper"));
+    std::set<QString> paths;
+    for (const ModuleEntry& module : modules) {
+        EXPECT_EQ(module.processId, child.id());
+        EXPECT_TRUE(module.exePath.startsWith('/')) << module.exePath.toStdString();
+        EXPECT_EQ(module.module, QFileInfo(module.exePath).fileName());
+        EXPECT_TRUE(paths.insert(module.exePath).second) << "listed twice: " << module.exePath.toStdString();
+    }
+    EXPECT_TRUE(std::any_of(modules.begin(), modules.end(),
+                            [](const ModuleEntry& module) { return module.module.startsWith("libc.so"); }));
+}
+
+TEST_F(ProcessServices, ModuleIdsNameTheFileWhicheverProcessMapsIt) {
+    Child first(sleeperNamed("first"));
+    Child second(sleeperNamed("second"));
+    ASSERT_TRUE(first.started() && second.started());
+    const auto libcId = [&](std::uint32_t processId) -> std::optional<std::uint32_t> {
+        for (const ModuleEntry& module : os_.walkModules(processId))
+            if (module.module.startsWith("libc.so"))
+                return module.moduleId;
+        return std::nullopt;
+    };
+    const std::optional<std::uint32_t> firstId = libcId(first.id());
+    ASSERT_TRUE(firstId);
+    EXPECT_EQ(libcId(second.id()), firstId);
+    EXPECT_EQ(libcId(first.id()), firstId) << "the same at the next walk";
+}
+
+TEST_F(ProcessServices, ModuleWalkIsEmptyForAProcessThatIsGoneOrHasNoFiles) {
+    Child gone(sleeperNamed("gone"));
+    ASSERT_TRUE(gone.started());
+    const std::uint32_t goneId = gone.id();
+    gone.killAndReap();
+
+    EXPECT_TRUE(os_.walkModules(goneId).empty());
+    EXPECT_TRUE(os_.walkModules(0).empty());
+    EXPECT_TRUE(os_.walkModules(0xFFFFFFFFu).empty());
+    // The kernel's own threads map no files.
+    if (listedExeFile(2) != QStringLiteral("kthreadd"))
+        GTEST_SKIP() << "process 2 is not the kernel's thread starter here";
+    EXPECT_TRUE(os_.walkModules(2).empty());
+}
+
+// ---- reading /proc/PID/maps ----------------------------------------------------------------------
+
+std::vector<QByteArray> mappedPaths(const QByteArray& maps) {
+    std::vector<QByteArray> paths;
+    for (const linux_detail::MappedFile& file : linux_detail::parseMappedFiles(maps))
+        paths.push_back(file.path);
+    return paths;
+}
+
+TEST(MapsText, GivesTheDistinctFilesInOrderOfFirstAppearance) {
+    const QByteArray maps = "55d0c2a00000-55d0c2a01000 r--p 00000000 08:01 1311 /usr/bin/sleeper\n"
+                            "55d0c2a01000-55d0c2a02000 r-xp 00001000 08:01 1311 /usr/bin/sleeper\n"
+                            "55d0c3b6e000-55d0c3b8f000 rw-p 00000000 00:00 0                          [heap]\n"
+                            "7f3a1c000000-7f3a1c021000 rw-p 00000000 00:00 0 \n"
+                            "7f3a1c200000-7f3a1c228000 r--p 00000000 08:01 2231   /usr/lib/libc.so.6\n"
+                            "7f3a1c400000-7f3a1c401000 rw-s 00000000 00:05 77 /dev/zero (deleted)\n"
+                            "7f3a1c228000-7f3a1c3bd000 r-xp 00028000 08:01 2231   /usr/lib/libc.so.6\n"
+                            "7f3a1c500000-7f3a1c501000 r--p 00000000 08:01 99 /opt/a b/with  blanks.so\n"
+                            "7f3a1c600000-7f3a1c601000 r--p 00000000 08:01 98 /opt/line\\012feed.so\n"
+                            "7ffd5e1b0000-7ffd5e1d1000 rw-p 00000000 00:00 0                          [stack]\n"
+                            "7ffd5e1f0000-7ffd5e1f2000 r-xp 00000000 00:00 0                          [vdso]\n"
+                            "7f3a1c700000-7f3a1c701000 r--p 00000000 08:01 97 /usr/lib/last-without-line-end.so";
+    const std::vector<QByteArray> expected{"/usr/bin/sleeper",   "/usr/lib/libc.so.6",         "/dev/zero (deleted)",
+                                           "/opt/a b/with  blanks.so", "/opt/line\nfeed.so",
+                                           "/usr/lib/last-without-line-end.so"};
+    EXPECT_EQ(mappedPaths(maps), expected);
+    const std::vector<linux_detail::MappedFile> files = linux_detail::parseMappedFiles(maps);
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.front().inode, 1311u);
+}
+
+TEST(MapsText, SkipsWhatIsNotAMappingWhateverTheBytes) {
+    const QByteArray longPath = '/' + QByteArray(1 << 20, 'x');
+    const struct {
+        const char* what;
+        QByteArray maps;
+        std::vector<QByteArray> expected;
+    } cases[] = {
+        {"nothing", "", {}},
+        {"only line ends", "\n\n\n", {}},
+        {"too few fields", "00400000-00452000 r-xp 00000000 08:02\n00400000-00452000 r-xp /x\n", {}},
+        {"an inode that is no number", "00400000-00452000 r-xp 00000000 08:02 12a /x\n", {}},
+        {"an inode beyond 64 bits", "00400000-00452000 r-xp 00000000 08:02 99999999999999999999999 /x\n", {}},
+        {"a cut line before a good one", "00400000-00452000 r-x\n00400000-00452000 r-xp 0 08:02 1 /good\n",
+         {"/good"}},
+        {"bytes of any value", QByteArray("\0\xff\x80/\t\r /\0\n1 2 3 4 5 /kept\0tail\n", 31),
+         {QByteArray("/kept\0tail", 10)}},
+        {"a path beyond any limit", "1-2 r--p 0 0:0 7 " + longPath + "\n", {longPath}},
+        {"a relative name", "1-2 r--p 0 0:0 7 relative/file\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(mappedPaths(c.maps), c.expected);
+    }
+}
+
+TEST_F(ProcessServices, DeletedMarkIsCutUnlessTheNameReallyEndsSo) {
+    const QString real = sleeperNamed("real (deleted)");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
+    const QByteArray native = QFile::encodeName(real);
+    const auto inode = static_cast<std::uint64_t>(info.st_ino);
+
+    EXPECT_EQ(linux_detail::withoutDeletedMark(native, inode), native);
+    EXPECT_EQ(linux_detail::withoutDeletedMark(native, inode + 1), native.chopped(10)) << "another file";
+    EXPECT_EQ(linux_detail::withoutDeletedMark("/no/such/file (deleted)", 5), QByteArray("/no/such/file"));
+    EXPECT_EQ(linux_detail::withoutDeletedMark("/usr/bin/plain", 5), QByteArray("/usr/bin/plain"));
+}
+
+// ---- ending a process ----------------------------------------------------------------------------
+
+TEST_F(ProcessServices, EndingAMatchingProcessAsksItToEnd) {
+    Child sleeper(sleeperNamed("end-me"));
+    Child script(scriptNamed("end-me-too.sh"));
+    ASSERT_TRUE(sleeper.started() && script.started());
+
+    EXPECT_EQ(os_.endProcess(sleeper.id(), path("end-me")), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(script.id(), path("end-me-too.sh")), EndProcessResult::Ending);
+    for (Child* child : {&sleeper, &script}) {
+        ASSERT_TRUE(child->waitForEnd());
+        EXPECT_EQ(child->endingSignal(), SIGTERM) << "the request comes first";
+    }
+}
+
+TEST_F(ProcessServices, EndingForcesAProcessThatIgnoresTheRequest) {
+    Child stubborn(sleeperNamed("stubborn"), {"--ignore-term"});
+    ASSERT_TRUE(stubborn.started());
+    ASSERT_EQ(listedExeFile(stubborn.id()), path("stubborn"));
+
+    EXPECT_EQ(os_.endProcess(stubborn.id(), path("stubborn")), EndProcessResult::Ending);
+    ASSERT_TRUE(stubborn.waitForEnd()) << "still running after the grace period";
+    EXPECT_EQ(stubborn.endingSignal(), SIGKILL);
+}
+
+TEST_F(ProcessServices, EndingRefusesAndLeavesAloneAProcessThatIsNotTheOneListed) {
+    const QString sleeper = sleeperNamed("not-me");
+    Child child(sleeper);
+    ASSERT_TRUE(child.started());
+    const QString other = sleeperNamed("other");
+    for (const QString& expected : {other, QStringLiteral("not-me"), QString(), sleeper.toUpper(), sleeper + ' '}) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_EQ(os_.endProcess(child.id(), expected), EndProcessResult::Refused);
+    }
+    EXPECT_FALSE(child.waitForEnd(1s)) << "a refused process is left running";
+}
+
+TEST_F(ProcessServices, EndingRefusesAProcessThatHasEnded) {
+    Child reaped(sleeperNamed("reaped"));
+    Child zombie(sleeperNamed("zombie"));
+    ASSERT_TRUE(reaped.started() && zombie.started());
+    const std::uint32_t reapedId = reaped.id();
+    reaped.killAndReap();
+    zombie.killAndLeaveUnreaped();
+
+    EXPECT_EQ(os_.endProcess(reapedId, path("reaped")), EndProcessResult::Refused);
+    EXPECT_EQ(os_.endProcess(zombie.id(), path("zombie")), EndProcessResult::Refused);
+}
+
+TEST_F(ProcessServices, EndingRefusesIdsThatNameNoProcess) {
+    // As a signal target 0 is our process group and -1 every process we may signal.
+    for (const std::uint32_t processId : {0u, 0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(processId);
+        EXPECT_EQ(os_.endProcess(processId, QString()), EndProcessResult::Refused);
+        EXPECT_EQ(os_.endProcess(processId, kSleeper), EndProcessResult::Refused);
+    }
+}
+
+// What another user sees of our sleepers, and may do to them, from a child that has given up root.
+QByteArrayList anotherUsersView(const std::vector<std::pair<std::uint32_t, QString>>& targets) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        QByteArray report;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const std::vector<ProcessEntry> processes = systemOs().walkProcesses();
+            for (const auto& [processId, ownPath] : targets) {
+                const std::optional<ProcessEntry> entry = entryOf(processes, processId);
+                const QString seen = entry ? entry->exeFile : QStringLiteral("<not listed>");
+                const bool refusedAsSeen = systemOs().endProcess(processId, seen) == EndProcessResult::Refused;
+                const bool refusedAsOwn = systemOs().endProcess(processId, ownPath) == EndProcessResult::Refused;
+                report += seen.toUtf8() + '\n' + (refusedAsSeen && refusedAsOwn ? "refused" : "ending") + '\n';
+            }
+        }
+        [[maybe_unused]] ssize_t written = ::write(pipe[1], report.constData(), static_cast<size_t>(report.size()));
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray report;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipe[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, got);
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    QByteArrayList lines = report.split('\n');
+    lines.removeLast();
+    return lines;
+}
+
+TEST_F(ProcessServices, AnotherUsersProcessIsListedByNameAndNotOursToEnd) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    const QString shortName = QStringLiteral("tv-sleeper");
+    const QString longName = QStringLiteral("a-sleeper-whose-name-the-kernel-cuts");
+    Child shortChild(sleeperNamed(shortName));
+    Child longChild(sleeperNamed(longName));
+    ASSERT_TRUE(shortChild.started() && longChild.started());
+
+    const QByteArrayList view = anotherUsersView({{shortChild.id(), path(shortName)}, {longChild.id(), path(longName)}});
+    // A bare name, never a path made up from it; the whole name, not the kernel's 15 bytes.
+    const QByteArrayList expected{shortName.toUtf8(), "refused", longName.toUtf8(), "refused"};
+    EXPECT_EQ(view, expected);
+    EXPECT_TRUE(shortChild.running() && longChild.running());
+}
+
+} // namespace
+} // namespace tarvonel::platform
