@@ -30,6 +30,7 @@
 #include "platform/Os.h"
 #include "processes/ProcessPage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/ProgramFolder.h"
 #include "text/Gbk.h"
 #include "updater/ProgramPage.h"
 #include "widgets/ErrorGuard.h"
@@ -42,35 +43,6 @@ namespace {
 const QString header = QStringLiteral("---tarvonel日志文档---");
 const QString startMessage = QStringLiteral(" 启动〖tarvonel〗。");
 const QString closeMessage = QStringLiteral(" 关闭〖tarvonel〗。");
-
-// A program folder of its own for each test, holding PROC.INI, logo.txt and a few real files.
-struct ProgramFolder {
-    QTemporaryDir dir;
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QString makeFile(const QString& name, const QByteArray& bytes = "x") const {
-        QFile file(path(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return path(name);
-    }
-    void writeSettings(const QString& text) const { makeFile("PROC.INI", text::toGbk(text)); }
-    QByteArray bytes(const QString& name) const {
-        QFile file(path(name));
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-    IniFile settings() const { return IniFile(bytes("PROC.INI")); }
-    // The log's lines; every line must end in CR LF.
-    QStringList logLines() const {
-        const QString text = text::fromGbk(bytes("logo.txt"));
-        if (!text.endsWith("\r\n"))
-            return {QStringLiteral("<log does not end in CR LF>"), text};
-        QStringList lines = text.split("\r\n");
-        lines.removeLast();
-        return lines;
-    }
-};
 
 QStringList memoLines(LogPage* page) {
     QString text = page->LogoMemo->toPlainText();

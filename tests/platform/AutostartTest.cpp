@@ -12,11 +12,8 @@
 #include <ostream>
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
+static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
-    *out << '"' << bytes.toStdString() << '"';
 }
 
 namespace tarvonel::platform {
@@ -211,6 +208,7 @@ TEST_F(Autostart, ExecValueGivesBackAnyPath) {
         "/tmp/\\s is not a blank/tarvonel",
         "/tmp/100%/tarvonel",
         "/tmp/%f %u %%/tarvonel",
+        "/tmp/%1 %2/tarvonel",
         "/tmp/`id`/tarvonel",
         "/tmp/tab\tnew\nline\rreturn/tarvonel",
         "/tmp/semi;amp&pipe|'quote'*?#(x)<y>~/tarvonel",

@@ -18,6 +18,9 @@
 #include <poll.h>
 #include <set>
 #include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -273,6 +276,26 @@ TEST_F(ProcessServices, WalkListsAProgramWhoseFileIsGoneUnderThePathItRanFrom) {
     }
 }
 
+TEST_F(ProcessServices, WalkListsAProgramRunFromAMemoryFileUnderThatFilesName) {
+    QFile sleeper(kSleeper);
+    ASSERT_TRUE(sleeper.open(QIODevice::ReadOnly));
+    const int memoryFile = ::memfd_create("tv-memory-sleeper", MFD_CLOEXEC);
+    ASSERT_GE(memoryFile, 0);
+    const QByteArray image = sleeper.readAll();
+    ASSERT_EQ(::write(memoryFile, image.constData(), static_cast<size_t>(image.size())), image.size());
+    Child child(QStringLiteral("/proc/self/fd/%1").arg(memoryFile));
+    ::close(memoryFile);
+    ASSERT_TRUE(child.started());
+
+    // No path to delete or read a version from, and none made up.
+    const QString name = QStringLiteral("memfd:tv-memory-sleeper");
+    EXPECT_EQ(listedExeFile(child.id()), name);
+    for (const ModuleEntry& module : os_.walkModules(child.id()))
+        EXPECT_FALSE(module.exePath.contains("memfd:")) << module.exePath.toStdString();
+    EXPECT_EQ(os_.endProcess(child.id(), name), EndProcessResult::Ending);
+    EXPECT_TRUE(child.waitForEnd());
+}
+
 // ---- the module walk -----------------------------------------------------------------------------
 
 TEST_F(ProcessServices, ModuleWalkListsTheExecutableFirstThenEachMappedFileOnce) {
@@ -324,6 +347,34 @@ TEST_F(ProcessServices, ModuleWalkIsEmptyForAProcessThatIsGoneOrHasNoFiles) {
     if (listedExeFile(2) != QStringLiteral("kthreadd"))
         GTEST_SKIP() << "process 2 is not the kernel's thread starter here";
     EXPECT_TRUE(os_.walkModules(2).empty());
+}
+
+TEST_F(ProcessServices, ModuleWalkLeavesOutSharedMemory) {
+    // Shared anonymous memory, System V shared memory and a memory file all show as deleted files.
+    void* anonymous = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(anonymous, MAP_FAILED);
+    const int segment = ::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+    ASSERT_GE(segment, 0);
+    void* attached = ::shmat(segment, nullptr, 0);
+    ::shmctl(segment, IPC_RMID, nullptr);
+    ASSERT_NE(attached, reinterpret_cast<void*>(-1));
+    const int memoryFile = ::memfd_create("tv-shared", MFD_CLOEXEC);
+    ASSERT_GE(memoryFile, 0);
+    ASSERT_EQ(::ftruncate(memoryFile, 4096), 0);
+    void* mapped = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, memoryFile, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+
+    const std::vector<ModuleEntry> modules = os_.walkModules(static_cast<std::uint32_t>(::getpid()));
+    ::munmap(mapped, 4096);
+    ::close(memoryFile);
+    ::shmdt(attached);
+    ::munmap(anonymous, 4096);
+
+    ASSERT_FALSE(modules.empty());
+    for (const ModuleEntry& module : modules) {
+        for (const char* memory : {"/dev/zero", "/SYSV", "memfd:"})
+            EXPECT_FALSE(module.exePath.contains(memory)) << module.exePath.toStdString();
+    }
 }
 
 // ---- reading /proc/PID/maps ----------------------------------------------------------------------

@@ -13,7 +13,9 @@ MessageBoxAnswerer::MessageBoxAnswerer() {
     timer_.start();
 }
 
-void MessageBoxAnswerer::answerNextBox(QMessageBox::StandardButton button) { boxAnswers_.push_back(button); }
+void MessageBoxAnswerer::answerNextBox(QMessageBox::StandardButton button, std::function<void()> whileOpen) {
+    boxAnswers_.push_back({button, std::move(whileOpen)});
+}
 
 void MessageBoxAnswerer::answerNextFileDialog(const QString& path) { fileAnswers_.push_back(path); }
 
@@ -29,9 +31,11 @@ void MessageBoxAnswerer::poll() {
         if (box->defaultButton())
             seen.defaultButton = box->defaultButton()->text();
         boxes_.push_back(seen);
-        const QMessageBox::StandardButton answer = boxAnswers_.front();
+        const Answer answer = boxAnswers_.front();
         boxAnswers_.pop_front();
-        if (QAbstractButton* button = box->button(answer))
+        if (answer.whileOpen)
+            answer.whileOpen();
+        if (QAbstractButton* button = box->button(answer.button))
             button->click();
         else
             box->reject();

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Answers the program's modal message boxes and file dialogs while a test drives the window:
@@ -25,8 +26,9 @@ public:
 
     MessageBoxAnswerer();
 
-    // The next message box is answered with this button (Yes, No, Ok).
-    void answerNextBox(QMessageBox::StandardButton button);
+    // The next message box is answered with this button (Yes, No, Ok); `whileOpen` runs first,
+    // as something else would while the user thinks (a timer's tick).
+    void answerNextBox(QMessageBox::StandardButton button, std::function<void()> whileOpen = {});
     // The next file dialog chooses this path and is accepted; an empty path cancels it.
     void answerNextFileDialog(const QString& path);
 
@@ -38,7 +40,11 @@ private:
     void poll();
 
     QTimer timer_;
-    std::deque<QMessageBox::StandardButton> boxAnswers_;
+    struct Answer {
+        QMessageBox::StandardButton button;
+        std::function<void()> whileOpen;
+    };
+    std::deque<Answer> boxAnswers_;
     std::deque<QString> fileAnswers_;
     std::vector<Box> boxes_;
 };

@@ -6,11 +6,8 @@
 #include <string_view>
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
+static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
-    *out << '"' << bytes.toStdString() << '"';
 }
 
 namespace tarvonel::text {

@@ -78,7 +78,10 @@ std::optional<QString> exeFileAt(int dir) {
         struct stat running {};
         if (::fstatat(dir, "exe", &running, 0) != 0)
             return std::nullopt;
-        path = withoutDeletedMark(path, running.st_ino);
+        path = withoutDeletedMark(*link, running.st_ino);
+        // A program run from a memory file has no path: its name is the memory file's.
+        if (path.size() != link->size() && namesKernelMemory(path))
+            return QFile::decodeName(path.sliced(1));
         if (!commMatches(*comm, fileNamePart(path))) {
             if (std::optional<QString> script = scriptPath(dir, *comm, running))
                 return script;

@@ -122,4 +122,9 @@ QByteArray withoutDeletedMark(const QByteArray& shown, std::uint64_t inode) {
     return shown.chopped(kDeletedMark.size());
 }
 
+bool namesKernelMemory(QByteArrayView cutPath) {
+    return cutPath == "/dev/zero" || cutPath == "/anon_hugepage" || cutPath.startsWith("/SYSV") ||
+           cutPath.startsWith("/memfd:");
+}
+
 } // namespace tarvonel::platform::linux_detail

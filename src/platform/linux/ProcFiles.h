@@ -40,4 +40,9 @@ bool commMatches(QByteArrayView comm, QByteArrayView name);
 // name (mark included) is still the one with `inode`, its name merely ending so.
 QByteArray withoutDeletedMark(const QByteArray& shown, std::uint64_t inode);
 
+// True for the names the kernel gives memory that never was a file on disk, once their deleted
+// mark is cut: shared anonymous memory ("/dev/zero"), System V shared memory ("/SYSV..."), huge
+// pages ("/anon_hugepage") and memory files ("/memfd:NAME").
+bool namesKernelMemory(QByteArrayView cutPath);
+
 } // namespace tarvonel::platform::linux_detail

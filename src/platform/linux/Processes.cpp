@@ -147,6 +147,9 @@ std::vector<ModuleEntry> LinuxOs::walkModules(std::uint32_t processId) {
     QSet<QString> seen;
     for (const linux_detail::MappedFile& file : linux_detail::parseMappedFiles(*maps)) {
         const QByteArray path = linux_detail::withoutDeletedMark(file.path, file.inode);
+        // Shared memory is no more a file than the heap is.
+        if (path.size() != file.path.size() && linux_detail::namesKernelMemory(path))
+            continue;
         QString exePath = QFile::decodeName(path);
         if (seen.contains(exePath))
             continue;

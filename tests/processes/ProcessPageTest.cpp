@@ -1,0 +1,362 @@
+#include "processes/ProcessPageTest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <csignal>
+#include <memory>
+#include <sys/wait.h>
+
+#include "app/TProcessForm.h"
+#include "eventlog/LogPage.h"
+#include "monitor/MonitorPage.h"
+#include "platform/linux/LinuxOs.h"
+#include "processes/ProcessId.h"
+#include "processes/ProcessPage.h"
+#include "support/MessageBoxAnswerer.h"
+#include "support/ProgramFolder.h"
+
+using namespace tarvonel;
+
+namespace {
+
+// Real processes under chosen names: copies of the sleeper, and scripts run through their "#!" line.
+class Children {
+public:
+    explicit Children(const QString& folder) : folder_(folder) {}
+    ~Children() {
+        for (auto& child : children_) {
+            child->kill();
+            child->waitForFinished(5000);
+        }
+    }
+
+    QString copySleeper(const QString& name) const {
+        const QString path = folder_ + "/" + name;
+        QFile::copy(QStringLiteral(TARVONEL_SLEEPER), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    QString writeScript(const QString& name) const {
+        const QString path = folder_ + "/" + name;
+        QFile script(path);
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nwhile :; do sleep 1; done\n");
+        script.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    // Starts a program and waits until it runs; returns its process ID.
+    std::uint32_t start(const QString& program, bool sayReady = true) {
+        auto child = std::make_unique<QProcess>();
+        child->setProgram(program);
+        child->start();
+        if (!child->waitForStarted(10000))
+            return 0;
+        if (sayReady && !child->waitForReadyRead(10000))
+            return 0;
+        const auto id = static_cast<std::uint32_t>(child->processId());
+        children_.push_back(std::move(child));
+        return id;
+    }
+    QProcess* byId(std::uint32_t id) const {
+        for (const auto& child : children_)
+            if (static_cast<std::uint32_t>(child->processId()) == id)
+                return child.get();
+        return nullptr;
+    }
+    bool hasEnded(std::uint32_t id) const {
+        QProcess* child = byId(id);
+        return child && (child->state() == QProcess::NotRunning || child->waitForFinished(10000));
+    }
+
+private:
+    QString folder_;
+    std::vector<std::unique_ptr<QProcess>> children_;
+};
+
+QTreeWidgetItem* rowOf(const ProcessPage* page, std::uint32_t id) {
+    const QString shown = formatProcessId(id);
+    for (int i = 0; i < page->ProcListView->topLevelItemCount(); ++i)
+        if (page->ProcListView->topLevelItem(i)->text(1) == shown)
+            return page->ProcListView->topLevelItem(i);
+    return nullptr;
+}
+
+void select(ProcessPage* page, std::uint32_t id) {
+    QTreeWidgetItem* row = rowOf(page, id);
+    QVERIFY(row);
+    page->ProcListView->setCurrentItem(row);
+    row->setSelected(true);
+}
+
+// Refuses every request to end, as the system does for another user's process.
+class RefusingOs : public platform::LinuxOs {
+public:
+    platform::EndProcessResult endProcess(std::uint32_t, const QString&) override {
+        ++requests;
+        return platform::EndProcessResult::Refused;
+    }
+    int requests = 0;
+};
+
+struct Setup {
+    ProgramFolder folder;
+    Children children{folder.dir.path()};
+    std::unique_ptr<TProcessForm> form;
+    ProcessPage* page = nullptr;
+
+    explicit Setup(platform::Os& os = platform::systemOs()) {
+        form = std::make_unique<TProcessForm>(os, folder.dir.path());
+        page = form->ProcTabSheet;
+    }
+    ~Setup() {
+        form->state().CleanFlag = false;
+        form->close();
+    }
+    int logLinesEndingWith(const QString& message) const {
+        int count = 0;
+        for (const QString& line : folder.logLines())
+            count += line.endsWith(message) ? 1 : 0;
+        return count;
+    }
+};
+
+} // namespace
+
+void ProcessPageTest::refreshListsEveryProcessAndSelectsNothing() {
+    Setup s;
+    const QString watcher = s.children.copySleeper(QStringLiteral("看门程序"));
+    const std::uint32_t first = s.children.start(watcher);
+    const std::uint32_t second = s.children.start(watcher);
+    const QString script = s.children.writeScript("watch.sh");
+    const std::uint32_t scripted = s.children.start(script, false);
+    QVERIFY(first && second && scripted);
+
+    s.page->RefreshButtonClick();
+    for (std::uint32_t id : {first, second}) {
+        QTreeWidgetItem* row = rowOf(s.page, id);
+        QVERIFY(row);
+        QCOMPARE(row->text(0), QStringLiteral("看门程序"));
+        QCOMPARE(row->text(2), watcher); // two rows from one file: same path, different IDs
+        QCOMPARE(parseProcessId(row->text(1)), std::optional<std::uint32_t>(id));
+    }
+    // A script shows under its own path, so the monitor can tell it runs.
+    QTRY_VERIFY_WITH_TIMEOUT((s.page->RefreshButtonClick(), rowOf(s.page, scripted) &&
+                                                                 rowOf(s.page, scripted)->text(2) == script),
+                             10000);
+    QCOMPARE(rowOf(s.page, scripted)->text(0), QStringLiteral("watch.sh"));
+
+    QVERIFY(s.page->ProcListView->selectedItems().isEmpty());
+    QVERIFY(s.logLinesEndingWith(QStringLiteral(" 刷新进程...")) >= 1);
+    // The log page was reloaded: its last line is the refresh.
+    QVERIFY(s.form->LogTabSheet->LogoMemo->toPlainText().trimmed().endsWith(QStringLiteral(" 刷新进程...")));
+}
+
+void ProcessPageTest::choosingARowShowsItsModules() {
+    Setup s;
+    const QString watcher = s.children.copySleeper("watcher");
+    const std::uint32_t id = s.children.start(watcher);
+    const std::uint32_t other = s.children.start(s.children.copySleeper("other"));
+    s.page->RefreshButtonClick();
+    select(s.page, id);
+    s.page->ProcListViewClick();
+    QVERIFY(s.page->DllListView->topLevelItemCount() >= 2);
+    QCOMPARE(s.page->DllListView->topLevelItem(0)->text(2), watcher);
+    QVERIFY(s.page->ProcListView->toolTip().startsWith(watcher));
+
+    // A refresh keeps the module list and selects nothing.
+    s.page->RefreshButtonClick();
+    QVERIFY(s.page->ProcListView->selectedItems().isEmpty());
+    QCOMPARE(s.page->DllListView->topLevelItem(0)->text(2), watcher);
+
+    // Moving on with the keyboard reloads at the key's release.
+    select(s.page, other);
+    s.page->ProcListView->setFocus();
+    QTest::keyRelease(s.page->ProcListView, Qt::Key_Down);
+    QCOMPARE(s.page->DllListView->topLevelItem(0)->text(2), s.children.byId(other)->program());
+}
+
+void ProcessPageTest::endingRemovesTheRowWithoutRebuildAndLogs() {
+    Setup s;
+    const std::uint32_t id = s.children.start(s.children.copySleeper(QStringLiteral("要结束的")));
+    s.page->RefreshButtonClick();
+    const int rowsBefore = s.page->ProcListView->topLevelItemCount();
+    select(s.page, id);
+    s.page->ProcListViewClick();
+    const QString shownModule = s.page->DllListView->topLevelItem(0)->text(2);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::Yes);
+    s.page->KillButton->click();
+    QCOMPARE(answerer.boxes().size(), size_t(1));
+    QCOMPARE(answerer.boxes()[0].text, QStringLiteral("你真的想终止【要结束的】吗?"));
+    QCOMPARE(answerer.boxes()[0].caption, QStringLiteral("警告"));
+    QCOMPARE(answerer.boxes()[0].icon, QMessageBox::Question);
+    QCOMPARE(answerer.boxes()[0].defaultButton, QStringLiteral("否(&N)"));
+    QVERIFY(s.children.hasEnded(id));
+    QCOMPARE(s.page->ProcListView->topLevelItemCount(), rowsBefore - 1);
+    QVERIFY(!rowOf(s.page, id));
+    QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 杀掉进程页进程〖要结束的〗。")), 1);
+    QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 刷新进程...")), 1); // no rebuild
+    if (s.page->ProcListView->selectedItems().isEmpty())
+        QCOMPARE(s.page->DllListView->topLevelItem(0)->text(2), shownModule);
+}
+
+void ProcessPageTest::refusedEndGivesItsMessageAndNoLogLine() {
+    RefusingOs refusing;
+    Setup s(refusing);
+    const std::uint32_t id = s.children.start(s.children.copySleeper("guarded"));
+    s.page->RefreshButtonClick();
+    select(s.page, id);
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::Yes);
+    answerer.answerNextBox(QMessageBox::Ok);
+    s.form->Menu.K1->trigger();
+    QCOMPARE(refusing.requests, 1);
+    QCOMPARE(answerer.boxes().size(), size_t(2));
+    QCOMPARE(answerer.boxes()[1].text, QStringLiteral("无法终止【guarded】"));
+    QCOMPARE(answerer.boxes()[1].caption, QStringLiteral("注意"));
+    QCOMPARE(answerer.boxes()[1].icon, QMessageBox::Critical);
+    QVERIFY(rowOf(s.page, id));
+    QCOMPARE(s.logLinesEndingWith(QStringLiteral("〗。")) - s.logLinesEndingWith(QStringLiteral("tarvonel〗。")), 0);
+    QCOMPARE(s.children.byId(id)->state(), QProcess::Running);
+}
+
+void ProcessPageTest::deleteQuestionFollowsANo() {
+    Setup s;
+    const QString file = s.children.copySleeper("victim");
+    const std::uint32_t id = s.children.start(file);
+    s.page->RefreshButtonClick();
+    select(s.page, id);
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::No);  // do not end it
+    answerer.answerNextBox(QMessageBox::Yes); // but delete its file
+    answerer.answerNextBox(QMessageBox::Ok);
+    s.page->DelItem->trigger();
+    QCOMPARE(answerer.boxes().size(), size_t(3));
+    QCOMPARE(answerer.boxes()[1].text, QStringLiteral("真的要删除【victim】吗?"));
+    QCOMPARE(answerer.boxes()[1].caption, QStringLiteral("警告"));
+    QCOMPARE(answerer.boxes()[1].defaultButton, QStringLiteral("否(&N)"));
+    QCOMPARE(answerer.boxes()[2].text, QStringLiteral("删除文件成功!"));
+    QCOMPARE(answerer.boxes()[2].caption, QStringLiteral("注意"));
+    QCOMPARE(answerer.boxes()[2].icon, QMessageBox::Information);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 删除文件〖") + file + QStringLiteral("〗成功！")), 1);
+    QCOMPARE(s.children.byId(id)->state(), QProcess::Running); // No meant: not ended
+}
+
+void ProcessPageTest::bareNameIsNeverDeleted() {
+    Setup s;
+    const QString sameName = s.folder.makeFile("kworker", "a file that must stay");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(s.folder.dir.path());
+    auto* row = new QTreeWidgetItem(QStringList{"kworker", "0002", "kworker"});
+    s.page->ProcListView->addTopLevelItem(row);
+    row->setSelected(true);
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::No);
+    answerer.answerNextBox(QMessageBox::Yes);
+    answerer.answerNextBox(QMessageBox::Ok);
+    s.form->Menu.D3->trigger();
+    QDir::setCurrent(before);
+    QCOMPARE(answerer.boxes().size(), size_t(3));
+    QCOMPARE(answerer.boxes()[2].text, QStringLiteral("无法删除【kworker】\n\n请检查文件属性是否只读？"));
+    QCOMPARE(answerer.boxes()[2].caption, QStringLiteral("错误"));
+    QCOMPARE(answerer.boxes()[2].icon, QMessageBox::Critical);
+    QCOMPARE(s.folder.bytes("kworker"), QByteArray("a file that must stay"));
+    QVERIFY(QFile::exists(sameName));
+}
+
+void ProcessPageTest::refreshDuringTheQuestionEndsNothing() {
+    Setup s;
+    const std::uint32_t id = s.children.start(s.children.copySleeper("survivor"));
+    s.page->RefreshButtonClick();
+    select(s.page, id);
+    MessageBoxAnswerer answerer;
+    // The timer ticks while the user reads the question: the list is rebuilt, nothing is selected.
+    answerer.answerNextBox(QMessageBox::Yes, [&] { s.page->RefreshButtonClick(); });
+    s.page->KillButtonClick();
+    QCOMPARE(answerer.boxes().size(), size_t(1));
+    QCOMPARE(s.children.byId(id)->state(), QProcess::Running);
+    QVERIFY(rowOf(s.page, id));
+    QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 杀掉进程页进程〖survivor〗。")), 0);
+}
+
+void ProcessPageTest::keysInTheProcessList_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("questions"); // boxes shown, all answered No
+    QTest::newRow("Del") << int(Qt::NoModifier) << 1;
+    QTest::newRow("Shift+Del") << int(Qt::ShiftModifier) << 1;
+    QTest::newRow("Ctrl+Del ends and deletes") << int(Qt::ControlModifier) << 2;
+}
+
+void ProcessPageTest::keysInTheProcessList() {
+    QFETCH(int, modifiers);
+    QFETCH(int, questions);
+    Setup s;
+    const std::uint32_t id = s.children.start(s.children.copySleeper("keyed"));
+    s.form->show();
+    s.page->RefreshButtonClick();
+    select(s.page, id);
+    s.page->ProcListView->setFocus();
+    MessageBoxAnswerer answerer;
+    for (int i = 0; i < questions + 1; ++i)
+        answerer.answerNextBox(QMessageBox::No);
+    QTest::keyClick(s.page->ProcListView, Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(int(answerer.boxes().size()), questions); // one press, one command
+    QCOMPARE(answerer.boxes()[0].text, QStringLiteral("你真的想终止【keyed】吗?"));
+}
+
+void ProcessPageTest::delInAnEditOfAnotherPageAsksAboutTheSelectedProcess() {
+    Setup s;
+    const std::uint32_t id = s.children.start(s.children.copySleeper("chosen"));
+    s.form->show();
+    s.page->RefreshButtonClick();
+    select(s.page, id);
+    s.form->selectPage(s.form->ControlTabSheet);
+    QLineEdit* edit = s.form->ControlTabSheet->TextEdit;
+    edit->setText("abc");
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::No);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(answerer.boxes().size(), size_t(1));
+    QCOMPARE(answerer.boxes()[0].text, QStringLiteral("你真的想终止【chosen】吗?"));
+    QCOMPARE(edit->text(), QStringLiteral("abc")); // the edit box never got the key
+}
+
+void ProcessPageTest::withNoSelectionNothingIsAsked() {
+    Setup s;
+    s.form->show();
+    s.page->RefreshButtonClick();
+    s.page->ProcListView->setFocus();
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::No); // would answer a box that must not come
+    QTest::keyClick(s.page->ProcListView, Qt::Key_Delete);
+    QTest::keyClick(s.page->ProcListView, Qt::Key_Delete, Qt::ControlModifier);
+    s.page->KillButton->click();
+    s.form->Menu.K1->trigger();
+    s.form->Menu.D3->trigger();
+    QVERIFY(answerer.boxes().empty());
+}
+
+void ProcessPageTest::lastUsedListFollowsTheUser() {
+    Setup s;
+    s.form->show();
+    s.page->RefreshButtonClick();
+    QVERIFY(s.page->ProcListLastUsed);
+    QTest::mousePress(s.page->DllListView->viewport(), Qt::LeftButton);
+    QVERIFY(!s.page->ProcListLastUsed);
+    QTest::mousePress(s.page->ProcListView->viewport(), Qt::LeftButton);
+    QVERIFY(s.page->ProcListLastUsed);
+    QTest::keyClick(s.page->DllListView, Qt::Key_Up);
+    QVERIFY(!s.page->ProcListLastUsed);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class ProcessPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refreshListsEveryProcessAndSelectsNothing();
+    void choosingARowShowsItsModules();
+    void endingRemovesTheRowWithoutRebuildAndLogs();
+    void refusedEndGivesItsMessageAndNoLogLine();
+    void deleteQuestionFollowsANo();
+    void bareNameIsNeverDeleted();
+    void refreshDuringTheQuestionEndsNothing();
+    void keysInTheProcessList_data();
+    void keysInTheProcessList();
+    void delInAnEditOfAnotherPageAsksAboutTheSelectedProcess();
+    void withNoSelectionNothingIsAsked();
+    void lastUsedListFollowsTheUser();
+};

@@ -1,0 +1,4 @@
+#include "processes/ProcessPageTest.h"
+#include "support/WindowTestMain.h"
+
+TARVONEL_WINDOW_TEST_MAIN(ProcessPageTest)
