@@ -6,21 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
+
 namespace tarvonel {
 namespace {
 
 using platform::systemOs;
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 TEST(LinesOf, SplitsOnNewlinesAndAFinalNewlineEndsTheLastLine) {
     const struct {

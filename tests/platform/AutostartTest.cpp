@@ -11,6 +11,8 @@
 #include <optional>
 #include <ostream>
 
+#include "support/ScopedEnv.h"
+
 // Readable failure messages.
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -19,27 +21,6 @@ static void PrintTo(const QString& text, std::ostream* out) {
 namespace tarvonel::platform {
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<QByteArray> value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name))
-            saved_ = qgetenv(name);
-        set(value);
-    }
-    ~ScopedEnv() { set(saved_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void set(const std::optional<QByteArray>& value) {
-        if (value)
-            qputenv(name_, *value);
-        else
-            qunsetenv(name_);
-    }
-    const char* name_;
-    std::optional<QByteArray> saved_;
-};
 
 // ---- a reader of Exec= values by the Desktop Entry rules, written apart from the writer ----
 
