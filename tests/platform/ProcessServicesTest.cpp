@@ -153,7 +153,9 @@ std::optional<QString> listedExeFile(std::uint32_t processId) {
     return entry ? std::optional<QString>(entry->exeFile) : std::nullopt;
 }
 
-QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+QString canonical(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
 
 class ProcessServices : public ::testing::Test {
 protected:
@@ -189,7 +191,8 @@ private:
 // ---- the process walk ----------------------------------------------------------------------------
 
 TEST_F(ProcessServices, WalkListsEveryRunningCopyUnderItsExecutablePath) {
-    const QStringList names{"tv-sleeper", "名字 带 空格 (sleeper)", "a-sleeper-whose-name-is-longer-than-the-kernel-keeps"};
+    const QStringList names{"tv-sleeper", "名字 带 空格 (sleeper)",
+                            "a-sleeper-whose-name-is-longer-than-the-kernel-keeps"};
     std::vector<std::unique_ptr<Child>> children;
     std::vector<QString> expected;
     for (const QString& name : names) {
@@ -226,11 +229,17 @@ TEST_F(ProcessServices, WalkListsAScriptUnderTheScriptsPath) {
         QString expected;
     } cases[] = {
         {"started through its #! line", scriptNamed("watch-me.sh"), path("watch-me.sh"), {}, path("watch-me.sh")},
-        {"with a name the kernel cuts", scriptNamed("a-script-with-a-rather-long-name.sh"),
-         path("a-script-with-a-rather-long-name.sh"), {}, path("a-script-with-a-rather-long-name.sh")},
+        {"with a name the kernel cuts",
+         scriptNamed("a-script-with-a-rather-long-name.sh"),
+         path("a-script-with-a-rather-long-name.sh"),
+         {},
+         path("a-script-with-a-rather-long-name.sh")},
         {"by a relative path", scriptNamed("relative.sh"), "./relative.sh", {}, path("relative.sh")},
-        {"with an argument on its #! line", scriptNamed("with-argument.sh", "#!/bin/sh -e"),
-         path("with-argument.sh"), {"extra"}, path("with-argument.sh")},
+        {"with an argument on its #! line",
+         scriptNamed("with-argument.sh", "#!/bin/sh -e"),
+         path("with-argument.sh"),
+         {"extra"},
+         path("with-argument.sh")},
         {"with a blank in its name", scriptNamed("two words.sh"), path("two words.sh"), {}, path("two words.sh")},
         // Started by hand, the kernel names the process after the interpreter: it is the interpreter.
         {"handed to the interpreter by hand", scriptNamed("by-hand.sh"), "/bin/sh", {"by-hand.sh"}, shell},
@@ -261,8 +270,8 @@ TEST_F(ProcessServices, WalkListsAProgramWhoseFileIsGoneUnderThePathItRanFrom) {
     Child oddChild(oddlyNamed);
     ASSERT_TRUE(oddChild.started());
 
-    for (auto [child, expected] : {std::pair{&removedChild, removed}, std::pair{&replacedChild, replaced},
-                                   std::pair{&oddChild, oddlyNamed}}) {
+    for (auto [child, expected] :
+         {std::pair{&removedChild, removed}, std::pair{&replacedChild, replaced}, std::pair{&oddChild, oddlyNamed}}) {
         SCOPED_TRACE(expected.toStdString());
         const std::optional<QString> listed = listedExeFile(child->id());
         EXPECT_EQ(listed, expected);
@@ -399,9 +408,9 @@ TEST(MapsText, GivesTheDistinctFilesInOrderOfFirstAppearance) {
                             "7ffd5e1b0000-7ffd5e1d1000 rw-p 00000000 00:00 0                          [stack]\n"
                             "7ffd5e1f0000-7ffd5e1f2000 r-xp 00000000 00:00 0                          [vdso]\n"
                             "7f3a1c700000-7f3a1c701000 r--p 00000000 08:01 97 /usr/lib/last-without-line-end.so";
-    const std::vector<QByteArray> expected{"/usr/bin/sleeper",   "/usr/lib/libc.so.6",         "/dev/zero (deleted)",
-                                           "/opt/a b/with  blanks.so", "/opt/line\nfeed.so",
-                                           "/usr/lib/last-without-line-end.so"};
+    const std::vector<QByteArray> expected{"/usr/bin/sleeper",    "/usr/lib/libc.so.6",
+                                           "/dev/zero (deleted)", "/opt/a b/with  blanks.so",
+                                           "/opt/line\nfeed.so",  "/usr/lib/last-without-line-end.so"};
     EXPECT_EQ(mappedPaths(maps), expected);
     const std::vector<linux_detail::MappedFile> files = linux_detail::parseMappedFiles(maps);
     ASSERT_FALSE(files.empty());
@@ -420,9 +429,9 @@ TEST(MapsText, SkipsWhatIsNotAMappingWhateverTheBytes) {
         {"too few fields", "00400000-00452000 r-xp 00000000 08:02\n00400000-00452000 r-xp /x\n", {}},
         {"an inode that is no number", "00400000-00452000 r-xp 00000000 08:02 12a /x\n", {}},
         {"an inode beyond 64 bits", "00400000-00452000 r-xp 00000000 08:02 99999999999999999999999 /x\n", {}},
-        {"a cut line before a good one", "00400000-00452000 r-x\n00400000-00452000 r-xp 0 08:02 1 /good\n",
-         {"/good"}},
-        {"bytes of any value", QByteArray("\0\xff\x80/\t\r /\0\n1 2 3 4 5 /kept\0tail\n", 31),
+        {"a cut line before a good one", "00400000-00452000 r-x\n00400000-00452000 r-xp 0 08:02 1 /good\n", {"/good"}},
+        {"bytes of any value",
+         QByteArray("\0\xff\x80/\t\r /\0\n1 2 3 4 5 /kept\0tail\n", 31),
          {QByteArray("/kept\0tail", 10)}},
         {"a path beyond any limit", "1-2 r--p 0 0:0 7 " + longPath + "\n", {longPath}},
         {"a relative name", "1-2 r--p 0 0:0 7 relative/file\n", {}},
@@ -548,7 +557,8 @@ TEST_F(ProcessServices, AnotherUsersProcessIsListedByNameAndNotOursToEnd) {
     Child longChild(sleeperNamed(longName));
     ASSERT_TRUE(shortChild.started() && longChild.started());
 
-    const QByteArrayList view = anotherUsersView({{shortChild.id(), path(shortName)}, {longChild.id(), path(longName)}});
+    const QByteArrayList view =
+        anotherUsersView({{shortChild.id(), path(shortName)}, {longChild.id(), path(longName)}});
     // A bare name, never a path made up from it; the whole name, not the kernel's 15 bytes.
     const QByteArrayList expected{shortName.toUtf8(), "refused", longName.toUtf8(), "refused"};
     EXPECT_EQ(view, expected);

@@ -2,6 +2,7 @@
 
 #include "platform/linux/Fd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>

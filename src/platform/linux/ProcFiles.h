@@ -19,7 +19,7 @@ std::optional<QByteArray> readLinkAt(int dir, const char* name);
 // At most `limit` bytes of the file `name` under `dir`; nothing when it cannot be opened or read.
 std::optional<QByteArray> readFileAt(int dir, const char* name, qsizetype limit);
 
-// The process's name as the kernel keeps it (at most 15 bytes), without the line end.
+// The process's name as the kernel keeps it (a program's cut to 15 bytes), without the line end.
 std::optional<QByteArray> readCommAt(int dir);
 
 // The first `count` complete arguments of the process's command line; fewer when it has fewer.

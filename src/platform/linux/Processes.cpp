@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -33,7 +34,9 @@ constexpr std::chrono::milliseconds kGracePeriod{2000};
 constexpr qsizetype kMapsLimit = 64 * 1024 * 1024;
 
 // Debian 12's <sys/pidfd.h> declares these without C linkage, so C++ cannot link them: call the kernel.
-int openPidfd(pid_t processId) { return static_cast<int>(::syscall(SYS_pidfd_open, processId, 0u)); }
+int openPidfd(pid_t processId) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, processId, 0u));
+}
 int sendSignal(int pidfd, int signalNumber) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signalNumber, nullptr, 0u));
 }
@@ -60,7 +63,9 @@ std::optional<std::uint32_t> processIdOf(const char* name) {
 }
 
 // Process IDs the system can hand out; 0 and anything that reads as negative never name one.
-bool isProcessId(std::uint32_t processId) { return processId > 0 && processId <= static_cast<std::uint32_t>(INT_MAX); }
+bool isProcessId(std::uint32_t processId) {
+    return processId > 0 && processId <= static_cast<std::uint32_t>(INT_MAX);
+}
 
 Fd openProcessDirectory(std::uint32_t processId) {
     char path[32];

@@ -1,0 +1,36 @@
+// The whole refresh of the process page as a user's F5 runs it: the process walk, the rows,
+// the log line and the reload of the log page, on the real window (offscreen).
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "app/TApplication.h"
+#include "app/TProcessForm.h"
+#include "platform/Os.h"
+#include "processes/ProcessPage.h"
+
+namespace {
+
+void BM_RefreshButtonClick(benchmark::State& state) {
+    QTemporaryDir folder;
+    tarvonel::TProcessForm form(tarvonel::platform::systemOs(), folder.path());
+    for (auto _ : state)
+        form.ProcTabSheet->RefreshButtonClick();
+    state.counters["processes"] = form.ProcTabSheet->ProcListView->topLevelItemCount();
+    form.close();
+}
+BENCHMARK(BM_RefreshButtonClick)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    tarvonel::TApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
