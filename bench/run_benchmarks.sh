@@ -107,3 +107,9 @@ awk '
         printf "Refresh of the process page with %d processes (median): %.1f %s\n", count, shown, shownUnit
     }
 ' "$refresh_results"
+
+# Each subsystem's own benchmark script, given the folder of the benchmark programs.
+for script in "$(dirname "${BASH_SOURCE[0]}")"/run_*.sh; do
+    [[ -e "$script" ]] || continue
+    bash "$script" "$(dirname "$binary")"
+done

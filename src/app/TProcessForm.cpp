@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QToolButton>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +21,9 @@
 #include "BuildInfo.h"
 #include "app/SettingsStore.h"
 #include "app/SetupPage.h"
+#include "processes/ReportCommands.h"
+#include "versioninfo/FileVersionCommand.h"
+#include "widgets/PageContext.h"
 #include "eventlog/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "processes/ProcessPage.h"
@@ -73,10 +78,21 @@ void TProcessForm::buildFrame() {
     PageControl->setObjectName("PageControl");
     PageControl->tabBar()->setCursor(Qt::PointingHandCursor);
     PageControl->tabBar()->setMouseTracking(true);
+    OpenDialog = new QFileDialog(this, QString(), QString(), QStringLiteral("程序(*.EXE *.exe);;所有文件(*)"));
+    OpenDialog->setObjectName("OpenDialog");
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setDefaultSuffix("exe");
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+
+    pageContext_.reset(new PageContext{os_, EventLog_, this, OpenDialog, {}, {}, {}});
+    pageContext_->iconOf = [this](const QString& fileName) { return GetIco(fileName); };
+    pageContext_->isClosing = [this] { return closed_; };
     ProcTabSheet = new ProcessPage(os_, EventLog_, PageControl);
-    ControlTabSheet = new MonitorPage(MonitorList_, PageControl);
-    ProgramTabSheet = new ProgramPage(UpdateList_, PageControl);
+    ControlTabSheet = new MonitorPage(MonitorList_, *pageContext_, *ProcTabSheet, PageControl);
+    ProgramTabSheet = new ProgramPage(UpdateList_, *pageContext_, PageControl);
     LogTabSheet = new LogPage(os_, EventLog_, state_.CleanFlag, PageControl);
+    pageContext_->reloadLogPage = [this] { LogTabSheet->ReBitBtnClick(); };
+    Report = new ReportCommands(*ProcTabSheet, os_, this);
     SetupTabSheet = new SetupPage(state_, PageControl);
     CloseTabSheet = new QWidget(PageControl);
     const struct {
@@ -133,6 +149,11 @@ void TProcessForm::buildFrame() {
     auto* router = new ShortcutRouter(this);
     router->setObjectName("ShortcutRouter");
     ProcTabSheet->routeShortcuts(*router);
+    ControlTabSheet->routeShortcuts(*router);
+    ProgramTabSheet->routeShortcuts(*router);
+    connectGuarded(ProcTabSheet->SaveBitBtn, &QToolButton::clicked, this, [this] { SaveBitBtnClick(); });
+    connectGuarded(ProcTabSheet->PrintBitBtn, &QToolButton::clicked, this, [this] { PrintBitBtnClick(); });
+    connectGuarded(ProcTabSheet->PrintSetupBitBtn, &QToolButton::clicked, this, [this] { PrintSetupBitBtnClick(); });
     for (QAction* item : {Menu.X2, Menu.R2, Menu.K1, Menu.D3})
         router->addMainMenuItem(item);
 
@@ -374,10 +395,10 @@ void TProcessForm::SetTop() {
 void TProcessForm::RefreshButtonClick() { ProcTabSheet->RefreshButtonClick(); }
 void TProcessForm::KillButtonClick() { ProcTabSheet->KillButtonClick(); }
 void TProcessForm::DelItemClick() { ProcTabSheet->DelItemClick(); }
-void TProcessForm::SaveBitBtnClick() {}
-void TProcessForm::PrintBitBtnClick() {}
-void TProcessForm::PrintSetupBitBtnClick() {}
-void TProcessForm::P4Click() {}
+void TProcessForm::SaveBitBtnClick() { Report->SaveBitBtnClick(); }
+void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
+void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
+void TProcessForm::P4Click() { openFileVersionWindow(this, *ProcTabSheet); }
 void TProcessForm::N13Click() {}
 void TProcessForm::M2Click() {}
 void TProcessForm::U1Click() {}

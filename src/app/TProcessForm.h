@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
 
 #include "app/IniFile.h"
@@ -12,6 +13,7 @@
 #include "monitor/MonitorList.h"
 #include "updater/UpdateList.h"
 
+class QFileDialog;
 class QLabel;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -22,6 +24,8 @@ class LogPage;
 class MonitorPage;
 class ProcessPage;
 class ProgramPage;
+class ReportCommands;
+struct PageContext;
 class SetupPage;
 struct StoredSettings;
 
@@ -43,6 +47,8 @@ public:
     QWidget* CloseTabSheet = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
     QLabel* MenuImage = nullptr; // never seen: holds the tray menu's side banner
+    QFileDialog* OpenDialog = nullptr; // shared by the monitor and program pages
+    ReportCommands* Report = nullptr;
     MainMenu Menu;
 
     ProgramState& state() { return state_; }
@@ -105,6 +111,7 @@ private:
     EventLog EventLog_;
     MonitorList MonitorList_;
     UpdateList UpdateList_;
+    std::unique_ptr<PageContext> pageContext_;
     QLabel* hintPanel_ = nullptr;
     QLabel* noticePanel_ = nullptr;
     bool selectingPageFromCode_ = false;

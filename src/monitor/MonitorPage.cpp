@@ -15,6 +15,8 @@
 
 #include "monitor/MonitorList.h"
 #include "widgets/Controls.h"
+#include "widgets/PageContext.h"
+#include "widgets/ShortcutRouter.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/ImageLibrary.h"
 #include "widgets/Fonts.h"
@@ -25,7 +27,8 @@ namespace tarvonel {
 
 using namespace widgets;
 
-MonitorPage::MonitorPage(MonitorList& list, QWidget* parent) : QWidget(parent), list_(list) {
+MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessPage& processes, QWidget* parent)
+    : QWidget(parent), list_(list), context_(context), processes_(processes) {
     setObjectName("MonitorPage");
 
     GroupBox = makeGroupBox(this, "GroupBox", QStringLiteral(" 应用程序 "));
@@ -133,6 +136,8 @@ MonitorPage::MonitorPage(MonitorList& list, QWidget* parent) : QWidget(parent), 
     connectGuarded(AppRunTimeEdit, &SpinEdit::textChanged, this, [this](const QString&) { AppRunTimeEditChange(); });
     connectGuarded(AppRunTimer, &QTimer::timeout, this, [this] { AppRunTimerTimer(); });
 }
+
+void MonitorPage::routeShortcuts(ShortcutRouter&) {}
 
 void MonitorPage::showEntry(int row) {
     const MonitorEntry& entry = list_.at(row);

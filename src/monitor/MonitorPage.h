@@ -16,16 +16,22 @@ class QToolButton;
 namespace tarvonel {
 
 class MonitorList;
+class ProcessPage;
+struct PageContext;
 
 namespace widgets {
+class ShortcutRouter;
 class SpinEdit;
-}
+} // namespace widgets
 
 // The page "监控": the watched programs, the editor of one row, and the monitor's timer.
 class MonitorPage : public QWidget {
     Q_OBJECT
 public:
-    MonitorPage(MonitorList& list, QWidget* parent = nullptr);
+    MonitorPage(MonitorList& list, PageContext& context, ProcessPage& processes, QWidget* parent = nullptr);
+
+    // The popup menu's shortcuts act while the list has the focus.
+    void routeShortcuts(widgets::ShortcutRouter& router);
 
     QGroupBox* GroupBox = nullptr;
     QListView* AppListBox = nullptr;
@@ -58,6 +64,8 @@ public:
 
 private:
     MonitorList& list_;
+    PageContext& context_;
+    ProcessPage& processes_;
 };
 
 } // namespace tarvonel

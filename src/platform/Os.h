@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -85,6 +87,22 @@ public:
     virtual std::unique_ptr<AppendFile> openForAppend(const QString& path) = 0;
     // Creates the file, or empties an existing one, and opens it for appending. Throws OsError.
     virtual std::unique_ptr<AppendFile> createForAppend(const QString& path) = 0;
+
+    // The file's last modification time, to the nanosecond, or nothing when there is no such file.
+    virtual std::optional<QDateTime> modificationTime(const QString& path) const = 0;
+    // Copies `source` over `target` so that no reader ever sees a half-written target: a temporary
+    // file in the target's folder, fsync, the source's mode and modification time, rename over the
+    // target, fsync of the folder. Replacing a running program works. Throws OsError; on failure
+    // the old target is intact and no temporary file is left.
+    virtual void copyFileReplacing(const QString& source, const QString& target) = 0;
+
+    // --- starting programs -----------------------------------------------------------------
+    enum class StartResult { Started, NotFound, AccessDenied, Failed };
+    // True for a regular file this user may execute.
+    virtual bool isExecutableFile(const QString& path) const = 0;
+    // Starts a program detached, in a session of its own, with no shell in between and its
+    // standard streams on /dev/null; `folder` is its working folder (ours when empty).
+    virtual StartResult startDetached(const QString& program, const QStringList& arguments, const QString& folder) = 0;
 
     // --- processes ---------------------------------------------------------------------------
     // Every running process, in the order the system lists them. A process that ends during the

@@ -15,6 +15,8 @@
 
 #include "updater/UpdateList.h"
 #include "widgets/Controls.h"
+#include "widgets/PageContext.h"
+#include "widgets/ShortcutRouter.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/Fonts.h"
 #include "widgets/ImageLibrary.h"
@@ -25,7 +27,8 @@ namespace tarvonel {
 
 using namespace widgets;
 
-ProgramPage::ProgramPage(UpdateList& list, QWidget* parent) : QWidget(parent), list_(list) {
+ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent)
+    : QWidget(parent), list_(list), context_(context) {
     setObjectName("ProgramPage");
 
     GroupBox1 = makeGroupBox(this, "GroupBox1", QStringLiteral(" 应用程序 "));
@@ -140,6 +143,8 @@ ProgramPage::ProgramPage(UpdateList& list, QWidget* parent) : QWidget(parent), l
     connectGuarded(AppTimeEdit, &SpinEdit::textChanged, this, [this](const QString&) { AppTimeEditChange(); });
     connectGuarded(AppTimer, &QTimer::timeout, this, [this] { AppTimerTimer(); });
 }
+
+void ProgramPage::routeShortcuts(ShortcutRouter&) {}
 
 void ProgramPage::showEntry(int row) {
     const UpdateEntry& entry = list_.at(row);

@@ -15,16 +15,21 @@ class QToolButton;
 namespace tarvonel {
 
 class UpdateList;
+struct PageContext;
 
 namespace widgets {
+class ShortcutRouter;
 class SpinEdit;
-}
+} // namespace widgets
 
 // The page "程序": sources with their destinations, the editor of one row, and the update timer.
 class ProgramPage : public QWidget {
     Q_OBJECT
 public:
-    ProgramPage(UpdateList& list, QWidget* parent = nullptr);
+    ProgramPage(UpdateList& list, PageContext& context, QWidget* parent = nullptr);
+
+    // The popup menu's shortcuts act while the list has the focus.
+    void routeShortcuts(widgets::ShortcutRouter& router);
 
     QGroupBox* GroupBox1 = nullptr;
     QListView* AppListBox1 = nullptr;
@@ -57,6 +62,7 @@ public:
 
 private:
     UpdateList& list_;
+    PageContext& context_;
 };
 
 } // namespace tarvonel

@@ -15,6 +15,11 @@ public:
     std::unique_ptr<AppendFile> openForAppend(const QString& path) override;
     std::unique_ptr<AppendFile> createForAppend(const QString& path) override;
 
+    std::optional<QDateTime> modificationTime(const QString& path) const override;
+    void copyFileReplacing(const QString& source, const QString& target) override;
+    bool isExecutableFile(const QString& path) const override;
+    StartResult startDetached(const QString& program, const QStringList& arguments, const QString& folder) override;
+
     std::vector<ProcessEntry> walkProcesses() override;
     std::vector<ModuleEntry> walkModules(std::uint32_t processId) override;
     EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile) override;

@@ -1,0 +1,7 @@
+#include "versioninfo/FileVersionCommand.h"
+
+namespace tarvonel {
+
+void openFileVersionWindow(QWidget*, const ProcessPage&) {}
+
+} // namespace tarvonel
