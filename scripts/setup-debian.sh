@@ -20,6 +20,15 @@ packages=(
     libx11-dev
 )
 
+# A subsystem that needs more lists it in scripts/packages/<name>.txt, one package a line; '#' starts a comment.
+for list in "$(dirname "${BASH_SOURCE[0]}")"/packages/*.txt; do
+    [[ -e "$list" ]] || continue
+    while read -r line; do
+        line=${line%%#*}
+        for package in $line; do packages+=("$package"); done
+    done <"$list"
+done
+
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
     echo "setup-debian: this script needs Debian 12 (dpkg-query and apt-get)" >&2
     exit 1
