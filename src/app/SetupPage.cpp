@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Password.h"
 #include "app/ProgramState.h"
+#include "widgets/MessageBox.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/ImageLibrary.h"
@@ -144,6 +146,8 @@ void SetupPage::OpenPassCheckBoxClick() {
     if (N20_)
         N20_->setChecked(state_.LockFlag);
     state_.TrayMenuOpensOnRightClick = state_.UnlockedFlag;
+    if (lockChanged)
+        lockChanged();
 }
 
 void SetupPage::N20Click() {
@@ -151,10 +155,25 @@ void SetupPage::N20Click() {
     state_.UnlockedFlag = !state_.LockFlag;
     OpenPassCheckBox->setChecked(state_.LockFlag);
     state_.TrayMenuOpensOnRightClick = state_.UnlockedFlag;
+    if (lockChanged)
+        lockChanged();
 }
 
 void SetupPage::OKPassButtonClick() {
-    // Changing the password comes with the access lock.
+    const QString oldText = OldPassEdit->text();
+    const QString newText = NewPassEdit->text();
+    if (passwordMatches(oldText, state_.PasswordDigest) && newText == RepPassEdit->text()) {
+        // A new password is never stored in the old, nearly reversible form.
+        state_.PasswordDigest = storedFormOf(newText);
+        OldPassEdit->clear();
+        NewPassEdit->clear();
+        RepPassEdit->clear();
+        showMessage(this, QStringLiteral("更改密码成功!"), QStringLiteral("恭喜"), BoxIcon::Information);
+        return;
+    }
+    // Which of the two checks failed is not told.
+    showMessage(this, QStringLiteral("更改密码错误!"), QStringLiteral("错误"), BoxIcon::Error);
+    OldPassEdit->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tarvonel

@@ -32,6 +32,9 @@ public:
     // The menu items that mirror the page's check boxes, and how the window applies "stay on top".
     void attachMenuItems(QAction* R4, QAction* T2, QAction* N20, std::function<void()> setTop);
 
+    // Runs after the lock was turned on or off, so the tray menu follows.
+    std::function<void()> lockChanged;
+
     void StartCheckBoxClick();
     void R4Click();
     void StayAtTopCheckBoxClick();

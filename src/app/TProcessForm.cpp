@@ -1,6 +1,12 @@
 #include "app/TProcessForm.h"
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -21,6 +27,11 @@
 #include "BuildInfo.h"
 #include "app/SettingsStore.h"
 #include "app/SetupPage.h"
+#include "app/TAbout.h"
+#include "app/TCheckPassForm.h"
+#include "app/TrayMenu.h"
+#include "monitor/ExecuteFile.h"
+#include "widgets/MessageBox.h"
 #include "processes/ReportCommands.h"
 #include "versioninfo/FileVersionCommand.h"
 #include "widgets/PageContext.h"
@@ -132,12 +143,32 @@ void TProcessForm::buildFrame() {
     TrayIcon = new QSystemTrayIcon(ImageLibrary::programIcon(), this);
     TrayIcon->setObjectName("TrayIcon");
     TrayIcon->setToolTip(programName);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        TrayIcon->show();
+    TrayPopupMenu = new TrayMenu(this);
+    // Qt picks a StatusNotifier host once, at start, when one is on the session bus.
+    if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface())
+        trayIsStatusNotifier_ = bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    connectGuarded(TrayIcon, &QSystemTrayIcon::activated, this,
+                   [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(reason); });
+    // Active from the start; without any tray yet, it shows up when one appears.
+    TrayIcon->show();
 
     wireMenu();
+    const struct {
+        QAction* item;
+        void (TProcessForm::*handler)();
+    } trayItems[] = {
+        {TrayPopupMenu->N5, &TProcessForm::N5Click}, {TrayPopupMenu->C1, &TProcessForm::C1Click},
+        {TrayPopupMenu->N4, &TProcessForm::N4Click}, {TrayPopupMenu->N8, &TProcessForm::N8Click},
+        {TrayPopupMenu->S1, &TProcessForm::S1Click}, {TrayPopupMenu->A2, &TProcessForm::A2Click},
+        {TrayPopupMenu->X1, &TProcessForm::X1Click},
+    };
+    for (const auto& entry : trayItems) {
+        auto handler = entry.handler;
+        connectGuarded(entry.item, &QAction::triggered, this, [this, handler](bool) { (this->*handler)(); });
+    }
     LogTabSheet->attachCleanMenuItem(Menu.N18);
     SetupTabSheet->attachMenuItems(Menu.R4, Menu.T2, Menu.N20, [this] { SetTop(); });
+    SetupTabSheet->lockChanged = [this] { applyTrayMenuPopup(); };
 
     connectGuarded(PageControl, &QTabWidget::currentChanged, this, [this](int) {
         if (!selectingPageFromCode_)
@@ -242,6 +273,7 @@ void TProcessForm::applySettings(const StoredSettings& s) {
     state_.StayAtTopFlag = s.stayAtTop; // applied at the first restore
     state_.UnlockedFlag = !state_.LockFlag;
     state_.TrayMenuOpensOnRightClick = state_.UnlockedFlag;
+    applyTrayMenuPopup();
 
     state_.CleanFlag = s.cleanLogOnExit;
     LogTabSheet->CleanCheckBox->setChecked(state_.CleanFlag);
@@ -348,18 +380,67 @@ void TProcessForm::PageControlChange() {
 
 void TProcessForm::X1Click() { close(); }
 
+void TProcessForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !closed_)
+        // After the minimise has finished: hiding inside its own notification confuses window managers.
+        QTimer::singleShot(0, this, [this] { runGuarded([this] { procminize(); }); });
+}
+
+void TProcessForm::procminize() {
+    state_.UnlockedFlag = !state_.LockFlag;
+    state_.TrayMenuOpensOnRightClick = state_.UnlockedFlag;
+    applyTrayMenuPopup();
+    // Without any notification area a hidden window could never come back: it only minimises.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    TrayIcon->show();
+}
+
+void TProcessForm::applyTrayMenuPopup() {
+    // A StatusNotifier host shows the menu itself, only while it has one to show.
+    if (trayIsStatusNotifier_)
+        TrayIcon->setContextMenu(state_.TrayMenuOpensOnRightClick ? TrayPopupMenu : nullptr);
+}
+
+void TProcessForm::TrayIconActivated(int reason) {
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick: N5Click(); break;
+    case QSystemTrayIcon::Trigger:
+        // A StatusNotifier host never reports a double click: its activation stands for one.
+        if (trayIsStatusNotifier_)
+            N5Click();
+        break;
+    case QSystemTrayIcon::Context:
+        if (!trayIsStatusNotifier_ && state_.TrayMenuOpensOnRightClick)
+            TrayPopupMenu->popup(QCursor::pos());
+        break;
+    default: break;
+    }
+}
+
 void TProcessForm::RestoreForm() {
     show();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    TrayIcon->hide();
     SetupTabSheet->StayAtTopCheckBox->setChecked(state_.StayAtTopFlag);
     RefreshButtonClick();
 }
 
 void TProcessForm::N5Click() {
+    if (!state_.UnlockedFlag) {
+        TCheckPassForm prompt(state_, nullptr);
+        prompt.exec();
+        applyTrayMenuPopup();
+        if (!state_.UnlockedFlag)
+            return;
+    }
     RestoreForm();
     selectPage(ProcTabSheet);
+    state_.TrayMenuOpensOnRightClick = true;
+    applyTrayMenuPopup();
 }
 
 void TProcessForm::C1Click() {
@@ -399,9 +480,23 @@ void TProcessForm::SaveBitBtnClick() { Report->SaveBitBtnClick(); }
 void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
 void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
 void TProcessForm::P4Click() { openFileVersionWindow(this, *ProcTabSheet); }
-void TProcessForm::N13Click() {}
-void TProcessForm::M2Click() {}
-void TProcessForm::U1Click() {}
-void TProcessForm::A2Click() {}
+void TProcessForm::N13Click() {
+    if (ExecuteFile(os_, this, programFolder_ + "/ProcHelp.chm", QString(), QString()) <= 32)
+        showMessage(this, QStringLiteral("帮助文件ProcHelp.chm没找到！"), QStringLiteral("错误"), BoxIcon::Error);
+}
+
+void TProcessForm::M2Click() {
+    QUrl mail(QStringLiteral("mailto:") + QString::fromUtf8(build::mailAddress));
+    mail.setQuery(QStringLiteral("Subject=tarvonel用户反馈"));
+    QDesktopServices::openUrl(mail);
+}
+
+void TProcessForm::U1Click() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::homePage))); }
+
+void TProcessForm::A2Click() {
+    // Each use opens another box; the window owns them all until it goes.
+    auto* about = new TAbout(this);
+    about->show();
+}
 
 } // namespace tarvonel

@@ -25,6 +25,7 @@ class MonitorPage;
 class ProcessPage;
 class ProgramPage;
 class ReportCommands;
+class TrayMenu;
 struct PageContext;
 class SetupPage;
 struct StoredSettings;
@@ -46,6 +47,7 @@ public:
     SetupPage* SetupTabSheet = nullptr;
     QWidget* CloseTabSheet = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
+    TrayMenu* TrayPopupMenu = nullptr;
     QLabel* MenuImage = nullptr; // never seen: holds the tray menu's side banner
     QFileDialog* OpenDialog = nullptr; // shared by the monitor and program pages
     ReportCommands* Report = nullptr;
@@ -74,6 +76,12 @@ public:
     void N8Click();
     void S1Click();
     void SetTop();
+    void procminize();
+    // The tray menu opens on a right click exactly while UnlockedFlag is set.
+    void applyTrayMenuPopup();
+    // True where the desktop's tray is a StatusNotifier host, which shows the menu itself.
+    bool trayIsStatusNotifier() const { return trayIsStatusNotifier_; }
+    void TrayIconActivated(int reason);
 
     // Commands whose work belongs to the process viewer, the version window and the help menu.
     void RefreshButtonClick();
@@ -94,6 +102,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -115,6 +124,7 @@ private:
     QLabel* hintPanel_ = nullptr;
     QLabel* noticePanel_ = nullptr;
     bool selectingPageFromCode_ = false;
+    bool trayIsStatusNotifier_ = false;
     bool closed_ = false;
 };
 

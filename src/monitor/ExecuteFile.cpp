@@ -1,7 +1,29 @@
 #include "monitor/ExecuteFile.h"
 
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+#include "platform/Os.h"
+
 namespace tarvonel {
 
-int ExecuteFile(platform::Os&, QWidget*, const QString&, const QString&, const QString&) { return 2; }
+int ExecuteFile(platform::Os& os, QWidget*, const QString& fileName, const QString& parameters,
+                const QString& folder) {
+    if (os.isExecutableFile(fileName)) {
+        // Split as a command line would be, but handed over word by word: nothing is ever spliced.
+        switch (os.startDetached(fileName, QProcess::splitCommand(parameters), folder)) {
+        case platform::Os::StartResult::Started: return executeStarted;
+        case platform::Os::StartResult::NotFound: return executeNotFound;
+        case platform::Os::StartResult::AccessDenied: return executeAccessDenied;
+        case platform::Os::StartResult::Failed: return executeFailed;
+        }
+        return executeFailed;
+    }
+    if (!os.isExistingFile(fileName) && !os.folderExists(fileName))
+        return executeNotFound;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath())) ? executeStarted : executeNoProgram;
+}
 
 } // namespace tarvonel

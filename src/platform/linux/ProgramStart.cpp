@@ -1,11 +1,141 @@
+#include "platform/linux/Fd.h"
 #include "platform/linux/LinuxOs.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace tarvonel::platform {
 
-bool LinuxOs::isExecutableFile(const QString&) const { return false; }
+using linux_detail::nativePath;
 
-Os::StartResult LinuxOs::startDetached(const QString&, const QStringList&, const QString&) {
-    return StartResult::Failed;
+namespace {
+
+Os::StartResult resultOf(int error) {
+    switch (error) {
+    case 0: return Os::StartResult::Started;
+    case ENOENT:
+    case ENOTDIR: return Os::StartResult::NotFound;
+    case EACCES:
+    case EPERM: return Os::StartResult::AccessDenied;
+    default: return Os::StartResult::Failed;
+    }
+}
+
+// A started program stays our child: an exited one that nobody waits for stays a zombie, which
+// the process walk still lists under its name, so a monitored program would seem to run forever.
+// Its waiter starts with every signal blocked: the program's own threads keep handling them.
+void reapWhenItEnds(pid_t child) {
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        std::thread([child] {
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the program runs all the same, and is reaped when we end.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+class SpawnSettings {
+public:
+    SpawnSettings() {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawnattr_init(&attributes_);
+    }
+    ~SpawnSettings() {
+        posix_spawnattr_destroy(&attributes_);
+        posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    // Returns 0 or the error number of the first step that failed.
+    int prepare(const QByteArray& folder) {
+        // Its own session, a clean signal state: nothing of ours (a blocked or ignored SIGTERM)
+        // must keep the program from being ended later.
+        sigset_t none;
+        sigset_t all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        int error = posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                               POSIX_SPAWN_SETSIGDEF);
+        error = error ? error : posix_spawnattr_setsigmask(&attributes_, &none);
+        error = error ? error : posix_spawnattr_setsigdefault(&attributes_, &all);
+        error = error ? error : posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        error = error ? error : posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        error = error ? error : posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        // None of our own files reaches the program, whether or not it was opened close-on-exec.
+        error = error ? error : posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+        if (!error && !folder.isEmpty())
+            error = posix_spawn_file_actions_addchdir_np(&actions_, folder.constData());
+        return error;
+    }
+
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+};
+
+} // namespace
+
+bool LinuxOs::isExecutableFile(const QString& path) const {
+    if (path.isEmpty())
+        return false;
+    const QByteArray name = nativePath(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // The effective IDs decide, as they do for the exec itself.
+    return ::faccessat(AT_FDCWD, name.constData(), X_OK, AT_EACCESS) == 0;
+}
+
+Os::StartResult LinuxOs::startDetached(const QString& program, const QStringList& arguments, const QString& folder) {
+    if (program.isEmpty())
+        return StartResult::NotFound;
+    // Taken against our own folder, not against `folder`, which the child enters before the exec.
+    const QByteArray programPath = nativePath(QFileInfo(program).absoluteFilePath());
+
+    std::vector<QByteArray> words;
+    words.reserve(static_cast<size_t>(arguments.size()) + 1);
+    words.push_back(nativePath(program));
+    for (const QString& argument : arguments)
+        words.push_back(nativePath(argument));
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    SpawnSettings settings;
+    if (const int error = settings.prepare(nativePath(folder)))
+        return resultOf(error);
+    pid_t child = 0;
+    // posix_spawn, never posix_spawnp: no search, no shell, and a failed exec comes back as its error.
+    const int error =
+        ::posix_spawn(&child, programPath.constData(), settings.actions(), settings.attributes(), argv.data(), environ);
+    if (error != 0)
+        return resultOf(error);
+    reapWhenItEnds(child);
+    return StartResult::Started;
 }
 
 } // namespace tarvonel::platform
