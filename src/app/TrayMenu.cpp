@@ -36,11 +36,20 @@ QAction* addCommand(QMenu* menu, const char* name, const QString& caption, int i
     return item;
 }
 
-// An item with nothing of its own to show: the menu draws over its place.
+// The place of an item with nothing of its own to show: the menu draws over it.
+class DrawnItemSpace : public QWidget {
+public:
+    explicit DrawnItemSpace(int height) : height_(height) {}
+    QSize sizeHint() const override { return {1, height_}; }
+
+private:
+    int height_;
+};
+
 QAction* addDrawnItem(QMenu* menu, const char* name, int height) {
     auto* item = new QWidgetAction(menu);
     item->setObjectName(QString::fromLatin1(name));
-    auto* space = new QWidget;
+    auto* space = new DrawnItemSpace(height);
     space->setFixedHeight(height);
     space->setAttribute(Qt::WA_TransparentForMouseEvents);
     item->setDefaultWidget(space);

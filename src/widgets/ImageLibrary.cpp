@@ -26,6 +26,7 @@ constexpr qreal kProgramUnits = 64.0;
 constexpr int kDecorationCount = 4;
 constexpr int kBannerWidth = 28;
 constexpr int kBannerHeight = 259;
+constexpr qreal kBannerTextBottom = 158.0;
 
 QColor hex(QRgb value, int alpha = 255) {
     QColor color = QColor::fromRgb(value);
@@ -462,7 +463,8 @@ QPixmap renderBanner() {
     const QString text = QStringLiteral("tarvonel");
     const QRectF ink = QFontMetricsF(font).tightBoundingRect(text);
     // Rotated by -90 degrees the text runs upwards and its "down" points to the right.
-    p.translate(kBannerWidth / 2.0 - (ink.top() + ink.bottom()) / 2.0, kBannerHeight - 10.0);
+    // The tray menu is shorter than the picture and shows its top: the text ends where the menu does.
+    p.translate(kBannerWidth / 2.0 - (ink.top() + ink.bottom()) / 2.0, kBannerTextBottom);
     p.rotate(-90);
     p.setPen(hex(0x0B1E4F, 120));
     p.drawText(QPointF(-ink.left(), 1), text);
