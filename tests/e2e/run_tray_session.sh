@@ -428,6 +428,111 @@ fi
 check "no autostart entry is written while start-with-system is off" \
     test ! -e "$XDG_CONFIG_HOME/autostart/tarvonel.desktop"
 
+# ---- the tray in use: double click, its menu, the lock -----------------------------------------
+tray_pid=
+start_in_tray() { # start_in_tray NAME: a copy in the tray; its docked icon in $icon
+    "$exe" >"$tmp/tarvonel-$1.log" 2>&1 &
+    tray_pid=$!
+    started+=("$tray_pid")
+    icon=
+    wait_for 30 docked
+}
+end_tray_copy() {
+    kill -TERM "$tray_pid" 2>/dev/null
+    await_exit "$tray_pid" 20 || stop_pid "$tray_pid"
+}
+refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
+shown=
+something_shown() { shown=$(shown_top_level) && [[ -n "$shown" ]]; }
+main_window_shown() { something_shown && [[ "$(xdotool getwindowname "$shown" 2>/dev/null)" == tarvonel ]]; }
+prompt=
+prompt_shown() { prompt=$(xdotool search --onlyvisible --name '^密码检测$' 2>/dev/null | head -n 1) && [[ -n "$prompt" ]]; }
+icon_gone() { ! docked_icon >/dev/null; }
+nothing_shown() { ! something_shown; }
+double_click_icon() { xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1; }
+
+# A double click on the icon shows the window (on the process page) and refreshes the list once.
+if start_in_tray double-click; then
+    before=$(refresh_lines)
+    double_click_icon
+    if wait_for 15 main_window_shown; then
+        pass "a double click on the tray icon shows the window"
+        sleep 1
+        screenshot "$artifacts/restored-process-page.png" "$shown"
+        check "the restore refreshed the process list once" test "$(refresh_lines)" = $((before + 1))
+        check "the tray icon left the tray while the window is shown" icon_gone
+    else
+        fail "a double click on the tray icon shows no window"
+        describe_windows
+    fi
+else
+    fail "the copy for the double click has no icon in the tray"
+fi
+end_tray_copy
+
+# A right click opens the drawn menu; its "监控(&C)" shows the window on the monitor page.
+if start_in_tray menu; then
+    before=$(refresh_lines)
+    xdotool mousemove --window "$icon" 8 8 click 3
+    if wait_for 10 something_shown; then
+        menu=$shown
+        pass "a right click on the tray icon opens the menu"
+        sleep 1
+        screenshot "$artifacts/tray-menu.png" "$menu"
+        eval "$(xdotool getwindowgeometry --shell "$menu")"
+        # The commands start right of the 28-pixel banner; "监控(&C)" is the second, rows of 19 pixels.
+        xdotool mousemove $((X + 70)) $((Y + 30)) sleep 0.3 click 1
+        if wait_for 15 main_window_shown; then
+            pass "the menu's 监控(&C) shows the window"
+            sleep 1
+            screenshot "$artifacts/restored-monitor-page.png" "$shown"
+            check "that restore refreshed the process list once" test "$(refresh_lines)" = $((before + 1))
+        else
+            fail "the menu's 监控(&C) shows no window"
+            describe_windows
+        fi
+    else
+        fail "a right click on the tray icon opens no menu"
+        describe_windows
+    fi
+else
+    fail "the copy for the menu has no icon in the tray"
+fi
+end_tray_copy
+
+# With the lock on, the menu stays shut and a double click asks for the password first.
+cp "$ini" "$tmp/PROC.INI-unlocked"
+printf '[Safe]\r\nSet=1\r\nPassword=\r\n' >"$ini"
+if start_in_tray locked; then
+    xdotool mousemove --window "$icon" 8 8 click 3
+    sleep 2
+    check "with the lock on a right click opens no menu" nothing_shown
+    double_click_icon
+    if wait_for 15 prompt_shown; then
+        pass "with the lock on a double click brings up the password prompt"
+        sleep 1
+        screenshot "$artifacts/password-prompt.png" "$prompt"
+        xdotool windowfocus --sync "$prompt" 2>/dev/null || true
+        xdotool key --window "$prompt" Return # the empty password, a fresh file's
+        if wait_for 15 main_window_shown; then
+            pass "the right password shows the window"
+            # The settings tab, fifth of six; then the page as a person sees it.
+            xdotool mousemove --window "$shown" 305 39 click 1
+            sleep 1
+            screenshot "$artifacts/settings-page.png" "$shown"
+        else
+            fail "the right password shows no window"
+            describe_windows
+        fi
+    else
+        fail "with the lock on a double click brings up no prompt"
+        describe_windows
+    fi
+else
+    fail "the locked copy has no icon in the tray"
+fi
+end_tray_copy
+
 # ---- second run: no tray, so the window is shown -----------------------------------------------
 stop_pid "$trayer_pid"
 if wait_for 10 tray_free; then
@@ -447,6 +552,17 @@ if wait_for 30 window_shown; then
     sleep 2 # let it paint
     screenshot "$artifacts/window.png"
     screenshot "$artifacts/window-only.png" "$main_window"
+    # A tray that comes up later still gets the icon.
+    trayer --edge top --align right --widthtype request --height 24 --transparent false \
+        --SetDockType true --SetPartialStrut true --expand true >"$tmp/trayer-late.log" 2>&1 &
+    late_trayer_pid=$!
+    started+=("$late_trayer_pid")
+    if wait_for 20 tray_owned && wait_for 20 docked; then
+        pass "a tray host started after the program gets its icon"
+    else
+        fail "a tray host started after the program gets no icon"
+        describe_windows
+    fi
 else
     fail "without a tray the program shows no window within 30 s"
     describe_windows
