@@ -1,5 +1,6 @@
 #include "app/TAbout.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +17,10 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
     setFixedSize(265, 116);
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(11);
+    setFont(font);
 
     Label1 = new QLabel(QStringLiteral("Tarvonel 进程管理工具 %1\n%2 版权所有\n%3\nE_Mail: %4")
                             .arg(QString::fromUtf8(build::version), QString::fromUtf8(build::makerName),
