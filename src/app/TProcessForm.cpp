@@ -479,7 +479,7 @@ void TProcessForm::DelItemClick() { ProcTabSheet->DelItemClick(); }
 void TProcessForm::SaveBitBtnClick() { Report->SaveBitBtnClick(); }
 void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
 void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
-void TProcessForm::P4Click() { openFileVersionWindow(this, *ProcTabSheet); }
+void TProcessForm::P4Click() { openFileVersionWindow(this, os_, *ProcTabSheet); }
 void TProcessForm::N13Click() {
     if (ExecuteFile(os_, this, programFolder_ + "/ProcHelp.chm", QString(), QString()) <= 32)
         showMessage(this, QStringLiteral("帮助文件ProcHelp.chm没找到！"), QStringLiteral("错误"), BoxIcon::Error);

@@ -58,6 +58,9 @@ void whenPromptOpens(std::function<void(TCheckPassForm*)> act) {
             poll->stop();
             poll->deleteLater();
             act(prompt);
+            // A failed check inside must not leave the prompt waiting for an answer forever.
+            if (QTest::currentTestFailed() && prompt->isVisible())
+                prompt->reject();
         }
     });
     poll->start(10);
@@ -110,7 +113,7 @@ void TrayTest::rightPasswordRestoresOnTheProcessPage() {
     whenPromptOpens([](TCheckPassForm* prompt) {
         QCOMPARE(prompt->windowTitle(), QStringLiteral("密码检测"));
         QCOMPARE(prompt->size(), QSize(291, 112));
-        QCOMPARE(QApplication::focusWidget(), prompt->PasswordEdit);
+        QCOMPARE(prompt->focusWidget(), prompt->PasswordEdit);
         typeAndConfirm(prompt, QStringLiteral("门"));
     });
     s.form->N5Click(); // the tray icon's double click

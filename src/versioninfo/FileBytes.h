@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include "versioninfo/ByteSource.h"
+
+namespace tarvonel {
+
+// A regular file on disk read by positioned reads, without Qt's read-ahead buffer; its size is
+// taken once, when it is opened.
+class FileBytes : public ByteSource {
+public:
+    explicit FileBytes(const QString& fileName);
+
+    bool isOpen() const { return file_.isOpen(); }
+    std::uint64_t size() const override;
+    bool readAt(std::uint64_t offset, qsizetype length, char* into) override;
+
+private:
+    QFile file_;
+    std::uint64_t size_ = 0;
+};
+
+} // namespace tarvonel

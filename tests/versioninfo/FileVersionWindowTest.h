@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+
+class FileVersionWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowLayout();
+    void listing_data();
+    void listing();
+    void enterOnATextFileEmptiesTheListWithoutAMessage();
+    void missingNameShowsTheMessageAndKeepsTheRows();
+    void openingOnAMissingFileLeavesTheFocusInTheNameBox();
+    void browsingReplacesTheRowsAtOnce();
+    void menuItemsFollowTheListUsedLast();
+};
