@@ -1,0 +1,4 @@
+#include "processes/ReportWindowTest.h"
+#include "support/WindowTestMain.h"
+
+TARVONEL_WINDOW_TEST_MAIN(ReportWindowTest)
