@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "processes/ProcessId.h"
+#include "text/DateTimeText.h"
 #include "text/Gbk.h"
 
 namespace tarvonel {
@@ -13,13 +14,8 @@ namespace {
 const QString lineEnd = QStringLiteral("\r\n");
 const QString dash = QStringLiteral("—"); // A1 AA in code page 936
 
-// The same fixed forms as the event log, so the report reads the same on every desktop.
-QString longDate(const QDate& date) {
-    return date.toString(QStringLiteral("yyyy年M月d日"));
-}
-QString longTime(const QTime& time) {
-    return time.toString(QStringLiteral("H:mm:ss"));
-}
+using text::longDate;
+using text::longTime;
 
 constexpr int maxTitleBytes = 255;
 

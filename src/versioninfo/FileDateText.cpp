@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "text/DateTimeText.h"
+
 namespace tarvonel {
 
 QString formatFileDate(double days) {
@@ -16,11 +18,11 @@ QString formatFileDate(double days) {
     // File dates are whole seconds; rounding keeps 14:07:08 from showing as 14:07:07.
     const int seconds = static_cast<int>(std::lround((days - wholeDays) * 86400.0));
     if (seconds == 0)
-        return date.toString(QStringLiteral("yyyy/M/d"));
+        return text::shortDate(date);
     if (seconds >= 86400)
-        return date.addDays(1).toString(QStringLiteral("yyyy/M/d"));
-    return date.toString(QStringLiteral("yyyy/M/d")) + u' ' +
-           QTime(0, 0).addSecs(seconds).toString(QStringLiteral("H:mm:ss"));
+        return text::shortDate(date.addDays(1));
+    return text::shortDate(date) + u' ' +
+           text::longTime(QTime(0, 0).addSecs(seconds));
 }
 
 } // namespace tarvonel
