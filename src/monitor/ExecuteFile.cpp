@@ -23,7 +23,8 @@ int ExecuteFile(platform::Os& os, QWidget*, const QString& fileName, const QStri
     }
     if (!os.isExistingFile(fileName) && !os.folderExists(fileName))
         return executeNotFound;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath())) ? executeStarted : executeNoProgram;
+    const QUrl file = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
+    return QDesktopServices::openUrl(file) ? executeStarted : executeNoProgram;
 }
 
 } // namespace tarvonel

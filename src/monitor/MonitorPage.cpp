@@ -1,24 +1,37 @@
 #include "monitor/MonitorPage.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QScopeGuard>
+#include <QStringList>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "eventlog/EventLog.h"
+#include "monitor/ExecuteFile.h"
 #include "monitor/MonitorList.h"
+#include "monitor/MonitorListBox.h"
+#include "monitor/MonitorPass.h"
+#include "monitor/MonitorRowDelegate.h"
+#include "processes/ProcessPage.h"
+#include "text/TextTrim.h"
 #include "widgets/Controls.h"
 #include "widgets/PageContext.h"
 #include "widgets/ShortcutRouter.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/ImageLibrary.h"
+#include "widgets/MessageBox.h"
 #include "widgets/Fonts.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TimedControls.h"
@@ -33,13 +46,11 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessPage& p
 
     GroupBox = makeGroupBox(this, "GroupBox", QStringLiteral(" 应用程序 "));
     GroupBox->setFixedWidth(208);
-    AppListBox = new QListView(GroupBox);
+    AppListBox = new MonitorListBox(GroupBox);
     AppListBox->setObjectName("AppListBox");
     AppListBox->setModel(&list_);
+    AppListBox->setItemDelegate(new MonitorRowDelegate(context_.os, AppListBox));
     AppListBox->setFont(listBoxFont());
-    AppListBox->setUniformItemSizes(true);
-    AppListBox->setMouseTracking(true);
-    AppListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHint(AppListBox, QStringLiteral("点击鼠标右键选择菜单"));
     auto* groupLayout = new QVBoxLayout(GroupBox);
     groupLayout->setContentsMargins(4, 4, 4, 4);
@@ -132,12 +143,67 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessPage& p
     AppRunTimer->setObjectName("AppRunTimer");
     AppRunTimer->setInterval(10000);
 
+    buildPopupMenu();
+
+    MonitorListBox* box = listBox();
+    connectGuarded(box, &MonitorListBox::userSelected, this, [this] { AppListBoxClick(); });
+    connectGuarded(box, &MonitorListBox::hovered, this, [this](int row) { AppListBoxMouseMove(row); });
+    connectGuarded(box, &MonitorListBox::pressed, this, [this] { AppListBoxMouseDown(); });
+    connectGuarded(box, &MonitorListBox::doubleClickedAnywhere, this, [this] { AppListBoxDblClick(); });
+    connectGuarded(box, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { PopupMenu->popup(AppListBox->viewport()->mapToGlobal(at)); });
+    connectGuarded(AddButton, &QPushButton::clicked, this, [this] { AddButtonClick(); });
+    connectGuarded(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    connectGuarded(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+    connectGuarded(DelButton, &QPushButton::clicked, this, [this] { DelButtonClick(); });
+    connectGuarded(OpenAppBut, &QToolButton::clicked, this, [this] { OpenAppButClick(); });
+    for (QLineEdit* edit : {AppEdit, TextEdit})
+        connectGuarded(edit, &QLineEdit::textChanged, this, [this] { AppEditChange(); });
+
     connectGuarded(AppRunTimeCheckBox, &QCheckBox::toggled, this, [this](bool) { AppRunTimeCheckBoxClick(); });
     connectGuarded(AppRunTimeEdit, &SpinEdit::textChanged, this, [this](const QString&) { AppRunTimeEditChange(); });
     connectGuarded(AppRunTimer, &QTimer::timeout, this, [this] { AppRunTimerTimer(); });
 }
 
-void MonitorPage::routeShortcuts(ShortcutRouter&) {}
+void MonitorPage::buildPopupMenu() {
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName("PopupMenu");
+    auto addItem = [this](const char* name, const QString& caption, int image, const QKeySequence& keys) {
+        QAction* item = PopupMenu->addAction(ImageLibrary::icon(image), caption);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setShortcut(keys);
+        return item;
+    };
+    N1 = addItem("N1", QStringLiteral("运行(&R)"), ImageProgram, QKeySequence(Qt::Key_Enter));
+    N1->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)}); // the keypad's and the main one
+    PopupMenu->setDefaultAction(N1);
+    PopupMenu->addSeparator()->setObjectName("N2");
+    D1 = addItem("D1", QStringLiteral("删除(&D)"), ImageDelete, QKeySequence(Qt::Key_Delete));
+    A1 = addItem("A1", QStringLiteral("增加(&A)"), ImageAdd, QKeySequence(Qt::Key_Insert));
+    PopupMenu->addSeparator()->setObjectName("N9");
+    O1 = addItem("O1", QStringLiteral("打开(&O)"), ImageOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
+    C2 = addItem("C2", QStringLiteral("关闭(&C)"), ImageClose, QKeySequence(Qt::CTRL | Qt::Key_C));
+
+    connectGuarded(N1, &QAction::triggered, this, [this] { AppListBoxDblClick(); });
+    connectGuarded(D1, &QAction::triggered, this, [this] { DelButtonClick(); });
+    connectGuarded(A1, &QAction::triggered, this, [this] { AddButtonClick(); });
+    connectGuarded(O1, &QAction::triggered, this, [this] { O1Click(); });
+    connectGuarded(C2, &QAction::triggered, this, [this] { C2Click(); });
+
+    // Del while the list has the focus belongs to the list, also when D1 is disabled.
+    delInList_ = new QAction(this);
+    delInList_->setObjectName("DelInMonitorList");
+    delInList_->setShortcut(QKeySequence(Qt::Key_Delete));
+}
+
+void MonitorPage::routeShortcuts(ShortcutRouter& router) {
+    for (QAction* item : {N1, D1, A1, O1, C2, delInList_})
+        router.addPopupItem(AppListBox, item);
+}
+
+MonitorListBox* MonitorPage::listBox() const { return static_cast<MonitorListBox*>(AppListBox); }
+
+// ---- the editor: making a row current, adding, changing, deleting, running by hand -------------
 
 void MonitorPage::showEntry(int row) {
     const MonitorEntry& entry = list_.at(row);
@@ -149,6 +215,174 @@ void MonitorPage::showEntry(int row) {
         CloseRadioButton->setChecked(true);
 }
 
+void MonitorPage::showMode(const QString& mode) {
+    if (mode == QLatin1String(monitorModeOpen)) {
+        OpenRadioButton->setChecked(true);
+    } else if (mode == QLatin1String(monitorModeClose)) {
+        CloseRadioButton->setChecked(true);
+    } else {
+        // Exclusive buttons refuse to be unchecked one by one.
+        for (QRadioButton* button : {OpenRadioButton, CloseRadioButton}) {
+            button->setAutoExclusive(false);
+            button->setChecked(false);
+            button->setAutoExclusive(true);
+        }
+    }
+}
+
+void MonitorPage::AppListBoxClick() {
+    MonitorAdding = false;
+    MonitorCurrent = listBox()->selectedRow();
+    // With nothing selected the editor keeps what it shows.
+    if (MonitorCurrent < 0 || MonitorCurrent >= list_.count())
+        return;
+    const MonitorEntry& entry = list_.at(MonitorCurrent);
+    AppEdit->setText(entry.path);
+    TextEdit->setText(entry.label);
+    showMode(entry.mode);
+}
+
+void MonitorPage::AppListBoxMouseMove(int row) {
+    listBox()->selectRow(row);
+    AppListBoxClick();
+}
+
+void MonitorPage::AppListBoxMouseDown() {
+    const bool hasRows = list_.count() > 0;
+    N1->setEnabled(hasRows);
+    D1->setEnabled(hasRows);
+    DelButton->setEnabled(hasRows);
+}
+
+void MonitorPage::AppListBoxDblClick() {
+    const QString path = text::trimBlanks(AppEdit->text());
+    const int result = ExecuteFile(context_.os, context_.owner, path, {}, {});
+    // A start that failed is logged as failed, never as a run.
+    if (executeSucceeded(result))
+        context_.log.append(QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗。"));
+    else
+        context_.log.append(QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗失败。"));
+}
+
+void MonitorPage::AddButtonClick() {
+    AppEdit->clear();
+    TextEdit->clear();
+    AppEdit->setFocus();
+    AppListBox->setEnabled(false);
+    MonitorAdding = true;
+    CancelButton->setEnabled(true);
+}
+
+void MonitorPage::OpenAppButClick() {
+    QFileDialog* dialog = context_.openDialog;
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = dialog->selectedFiles();
+    if (!chosen.isEmpty())
+        AppEdit->setText(chosen.constFirst());
+}
+
+void MonitorPage::CancelButtonClick() {
+    MonitorAdding = false;
+    AppListBox->setEnabled(true);
+    CancelButton->setEnabled(false);
+    AppListBox->setFocus();
+    if (list_.count() == 0) {
+        AppEdit->clear();
+        TextEdit->clear();
+        CloseRadioButton->setChecked(true);
+    } else {
+        AppListBoxClick();
+    }
+}
+
+void MonitorPage::storeEditor(const QString& path, bool adding) {
+    MonitorEntry entry;
+    entry.path = path;
+    entry.icon = QVariant::fromValue(context_.iconOf ? context_.iconOf(path) : QIcon());
+    const QString label = text::trimBlanks(TextEdit->text());
+    entry.label = label.isEmpty() ? path : label;
+    entry.mode = QLatin1String(OpenRadioButton->isChecked() ? monitorModeOpen : monitorModeClose);
+    if (adding) {
+        list_.append(std::move(entry));
+        context_.log.append(QStringLiteral(" 增加监控页程序〖") + path + QStringLiteral("〗。"));
+    } else {
+        list_.replace(MonitorCurrent, std::move(entry));
+        context_.log.append(QStringLiteral(" 修改程序〖") + path + QStringLiteral("〗。"));
+    }
+}
+
+void MonitorPage::OkButtonClick() {
+    if (list_.count() == 0)
+        MonitorAdding = true;
+    const QString path = text::trimBlanks(AppEdit->text());
+    if (path.isEmpty()) {
+        AppEdit->setFocus();
+        return;
+    }
+    if (!context_.os.isExistingFile(path)) {
+        showMessage(context_.owner, QStringLiteral("应用程序文件不存在,请重输!"), QStringLiteral("错误"), BoxIcon::Error);
+        AppEdit->setFocus();
+        return;
+    }
+    // With no current row there is nothing to rewrite: what the editor holds becomes a new row,
+    // and that row is the one selected afterwards, so a second OK changes it rather than adding again.
+    const bool noCurrentRow = MonitorCurrent < 0 || MonitorCurrent >= list_.count();
+    const bool adding = MonitorAdding || noCurrentRow;
+    if (!MonitorAdding && noCurrentRow)
+        MonitorCurrent = list_.count();
+    runGuarded([&] { storeEditor(path, adding); });
+
+    MonitorAdding = false;
+    AppListBox->setEnabled(true);
+    CancelButton->setEnabled(false);
+    // The row that was current before: after an addition, not the new row.
+    listBox()->selectRow(MonitorCurrent);
+    AppListBox->setFocus();
+    if (list_.count() > 0)
+        AppListBoxClick();
+    AddButton->setFocus();
+}
+
+void MonitorPage::O1Click() {
+    OpenRadioButton->setChecked(true);
+    OkButtonClick();
+}
+
+void MonitorPage::C2Click() {
+    CloseRadioButton->setChecked(true);
+    OkButtonClick();
+}
+
+void MonitorPage::DelButtonClick() {
+    if (MonitorCurrent < 0 || MonitorCurrent >= list_.count())
+        return;
+    if (!askYesNo(context_.owner, QStringLiteral("真要删除【") + list_.at(MonitorCurrent).label + QStringLiteral("】?"),
+                  QStringLiteral("警告")))
+        return;
+    const QString path = list_.at(MonitorCurrent).path;
+    // A list box keeps no selection when its selected row is removed (the view would move it to a
+    // neighbour), so deleting the selected row selects the first.
+    const int selected = listBox()->selectedRow();
+    const int selectedAfter = selected == MonitorCurrent ? -1 : selected > MonitorCurrent ? selected - 1 : selected;
+    list_.remove(MonitorCurrent);
+    if (selectedAfter > 0)
+        listBox()->selectRow(MonitorCurrent - 1);
+    else
+        listBox()->selectRow(0);
+    if (list_.count() > 0) {
+        AppListBoxClick();
+    } else {
+        AppEdit->clear();
+        TextEdit->clear();
+    }
+    context_.log.append(QStringLiteral(" 删除监控页程序〖") + path + QStringLiteral("〗。"));
+}
+
+void MonitorPage::AppEditChange() { CancelButton->setEnabled(true); }
+
+// ---- the monitor's timer and its pass ----------------------------------------------------------
+
 void MonitorPage::AppRunTimeCheckBoxClick() {
     applyTimedControls(AppRunTimeCheckBox, AppRunTimeEdit, AppRunTimeL, AppRunTimer);
 }
@@ -158,8 +392,57 @@ void MonitorPage::AppRunTimeEditChange() {
         AppRunTimeCheckBoxClick();
 }
 
+namespace {
+
+// The pass's view of the window: the process page's list and commands, the system and the log.
+class PagePassHost final : public monitor::PassHost {
+public:
+    PagePassHost(PageContext& context, ProcessPage& processes) : context_(context), processes_(processes) {}
+
+    std::vector<platform::ProcessEntry> walkProcesses() override { return context_.os.walkProcesses(); }
+    std::vector<ListRow> processListRows() override {
+        const QTreeWidget* view = processes_.ProcListView;
+        std::vector<ListRow> rows;
+        rows.reserve(static_cast<size_t>(view->topLevelItemCount()));
+        for (int i = 0; i < view->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = view->topLevelItem(i);
+            rows.push_back({item->text(0), item->text(1), item->text(2)});
+        }
+        return rows;
+    }
+    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn) override {
+        return context_.os.endProcess(processId, pathColumn);
+    }
+    void rebuildProcessList() override {
+        processes_.RefreshButtonClick();
+        processes_.ProcListViewClick();
+    }
+    int start(const QString& path) override { return ExecuteFile(context_.os, context_.owner, path, {}, {}); }
+    void log(const QString& message) override { context_.log.append(message); }
+
+private:
+    PageContext& context_;
+    ProcessPage& processes_;
+};
+
+} // namespace
+
 void MonitorPage::AppRunTimerTimer() {
-    // The monitor pass comes with the monitor itself.
+    // A tick that comes while the window closes (a box of the close still open) has nothing to watch.
+    if (context_.isClosing && context_.isClosing())
+        return;
+    processes_.RefreshButtonClick();
+    AppRunTimer->stop();
+    // Also when an error ends the pass early: the log page shows what happened, and the next tick comes.
+    const auto atEnd = qScopeGuard([this] {
+        runGuarded([this] {
+            if (context_.reloadLogPage)
+                context_.reloadLogPage();
+        });
+        AppRunTimer->start();
+    });
+    PagePassHost host(context_, processes_);
+    monitor::runMonitorPass(list_, host);
 }
 
 } // namespace tarvonel

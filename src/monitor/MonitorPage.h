@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -16,6 +17,7 @@ class QToolButton;
 namespace tarvonel {
 
 class MonitorList;
+class MonitorListBox;
 class ProcessPage;
 struct PageContext;
 
@@ -50,6 +52,13 @@ public:
     QPushButton* DelButton = nullptr;
     QTimer* AppRunTimer = nullptr;
 
+    QMenu* PopupMenu = nullptr;
+    QAction* N1 = nullptr; // 运行(&R)
+    QAction* D1 = nullptr; // 删除(&D)
+    QAction* A1 = nullptr; // 增加(&A)
+    QAction* O1 = nullptr; // 打开(&O)
+    QAction* C2 = nullptr; // 关闭(&C)
+
     // The row the editor shows; -1 when a row was made current with nothing selected.
     int MonitorCurrent = 0;
     // True: the next OK appends a row; false: it rewrites the current one.
@@ -58,14 +67,35 @@ public:
     // Shows one row in the editor.
     void showEntry(int row);
 
+    void AppListBoxClick();
+    void AppListBoxMouseMove(int row);
+    void AppListBoxMouseDown();
+    void AppListBoxDblClick();
+    void AddButtonClick();
+    void CancelButtonClick();
+    void OkButtonClick();
+    void O1Click();
+    void C2Click();
+    void DelButtonClick();
+    void AppEditChange();
+    void OpenAppButClick();
+
     void AppRunTimeCheckBoxClick();
     void AppRunTimeEditChange();
     void AppRunTimerTimer();
 
 private:
+    void buildPopupMenu();
+    MonitorListBox* listBox() const;
+    // Checks the radio button of a mode; a mode that is neither leaves both unchecked.
+    void showMode(const QString& mode);
+    // OK's storing step: appends the editor as a row or rewrites the current one.
+    void storeEditor(const QString& path, bool adding);
+
     MonitorList& list_;
     PageContext& context_;
     ProcessPage& processes_;
+    QAction* delInList_ = nullptr; // keeps Del in the list away from the main menu's K1
 };
 
 } // namespace tarvonel

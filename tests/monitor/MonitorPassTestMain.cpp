@@ -1,0 +1,4 @@
+#include "monitor/MonitorPassTest.h"
+#include "support/WindowTestMain.h"
+
+TARVONEL_WINDOW_TEST_MAIN(MonitorPassTest)
