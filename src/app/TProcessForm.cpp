@@ -319,6 +319,9 @@ void TProcessForm::FormClose() {
     if (closed_)
         return;
     closed_ = true;
+    // No tick may land between the close and the program's end.
+    for (QTimer* timer : {ProcTabSheet->Timer, ControlTabSheet->AppRunTimer, ProgramTabSheet->AppTimer})
+        timer->stop();
     runGuarded([this] { writeSettingsFile(); });
     runGuarded([this] {
         os_.setStartWithSystem(programName, QCoreApplication::applicationFilePath(), state_.StartFlag);

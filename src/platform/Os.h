@@ -88,7 +88,7 @@ public:
     // Creates the file, or empties an existing one, and opens it for appending. Throws OsError.
     virtual std::unique_ptr<AppendFile> createForAppend(const QString& path) = 0;
 
-    // The file's last modification time, to the nanosecond, or nothing when there is no such file.
+    // The file's last modification time (to the millisecond), or nothing when there is no such file.
     virtual std::optional<QDateTime> modificationTime(const QString& path) const = 0;
     // Copies `source` over `target` so that no reader ever sees a half-written target: a temporary
     // file in the target's folder, fsync, the source's mode and modification time, rename over the

@@ -1,25 +1,41 @@
 #include "updater/ProgramPage.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "eventlog/EventLog.h"
+#include "monitor/ExecuteFile.h"
+#include "platform/Os.h"
+#include "text/TextTrim.h"
+#include "updater/PathFunctions.h"
 #include "updater/UpdateList.h"
+#include "updater/UpdateListBox.h"
 #include "widgets/Controls.h"
-#include "widgets/PageContext.h"
-#include "widgets/ShortcutRouter.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/Fonts.h"
 #include "widgets/ImageLibrary.h"
+#include "widgets/MessageBox.h"
+#include "widgets/PageContext.h"
+#include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TimedControls.h"
 
@@ -33,13 +49,10 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
 
     GroupBox1 = makeGroupBox(this, "GroupBox1", QStringLiteral(" 应用程序 "));
     GroupBox1->setFixedWidth(208);
-    AppListBox1 = new QListView(GroupBox1);
+    AppListBox1 = new UpdateListBox(GroupBox1);
     AppListBox1->setObjectName("AppListBox1");
     AppListBox1->setModel(&list_);
     AppListBox1->setFont(listBoxFont());
-    AppListBox1->setUniformItemSizes(true);
-    AppListBox1->setMouseTracking(true);
-    AppListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHint(AppListBox1, QStringLiteral("点击鼠标右键选择菜单"));
     auto* groupLayout = new QVBoxLayout(GroupBox1);
     groupLayout->setContentsMargins(4, 4, 4, 4);
@@ -66,10 +79,10 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
     remindLayout->addWidget(RemindRadioButton);
     remindLayout->addWidget(NoRemindRadioButton);
 
-    RunAppCheckBox = makeCheckBox(editor, "RunAppCheckBox", QStringLiteral("结束后运行"),
-                                  QStringLiteral("覆盖后是否要运行"));
-    AppTimeCheckBox = makeCheckBox(editor, "AppTimeCheckBox", QStringLiteral("定时监控"),
-                                   QStringLiteral("定时监控更新程序"));
+    RunAppCheckBox =
+        makeCheckBox(editor, "RunAppCheckBox", QStringLiteral("结束后运行"), QStringLiteral("覆盖后是否要运行"));
+    AppTimeCheckBox =
+        makeCheckBox(editor, "AppTimeCheckBox", QStringLiteral("定时监控"), QStringLiteral("定时监控更新程序"));
     AppTimeEdit = new SpinEdit(1, 10000, 10, editor);
     AppTimeEdit->setObjectName("AppTimeEdit");
     setHint(AppTimeEdit, QStringLiteral("1-10000秒"));
@@ -142,9 +155,51 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
     connectGuarded(AppTimeCheckBox, &QCheckBox::toggled, this, [this](bool) { AppTimeCheckBoxClick(); });
     connectGuarded(AppTimeEdit, &SpinEdit::textChanged, this, [this](const QString&) { AppTimeEditChange(); });
     connectGuarded(AppTimer, &QTimer::timeout, this, [this] { AppTimerTimer(); });
+
+    AppListBox1->onClick = [this] { AppListBox1Click(); };
+    AppListBox1->onMouseMove = [this](const QPoint& at) { AppListBox1MouseMove(at); };
+    AppListBox1->onMouseDown = [this] { AppListBox1MouseDown(); };
+    AppListBox1->onDoubleClick = [this] { AppListBox1DblClick(); };
+    AppListBox1->onDrawItem = [this](QPainter* canvas, const QStyleOptionViewItem& option, int row) {
+        AppListBox1DrawItem(canvas, option, row);
+    };
+    connectGuarded(OkBitBtn, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });
+    connectGuarded(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
+    connectGuarded(AddBitBtn, &QPushButton::clicked, this, [this] { AddBitBtnClick(); });
+    connectGuarded(DelBitBtn, &QPushButton::clicked, this, [this] { DelBitBtnClick(); });
+    connectGuarded(OpenAppSButton, &QToolButton::clicked, this, [this] { OpenAppSButtonClick(); });
+    connectGuarded(OpenAppDButton, &QToolButton::clicked, this, [this] { OpenAppDButtonClick(); });
+    for (QLineEdit* edit : {AppSEdit, AppDEdit, TagEdit})
+        connectGuarded(edit, &QLineEdit::textChanged, this, [this] { AppSEditChange(); });
+    buildMenu();
 }
 
-void ProgramPage::routeShortcuts(ShortcutRouter&) {}
+void ProgramPage::buildMenu() {
+    AppPopupMenu = new QMenu(this);
+    AppPopupMenu->setObjectName("AppPopupMenu");
+    auto addItem = [this](const char* name, const QString& caption, int image, Qt::Key key) {
+        QAction* item = AppPopupMenu->addAction(ImageLibrary::icon(image), caption);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setShortcut(QKeySequence(key));
+        return item;
+    };
+    R1 = addItem("R1", QStringLiteral("运行(&R)"), ImageProgram, Qt::Key_Return);
+    R1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}); // the keypad's Enter too
+    AppPopupMenu->setDefaultAction(R1);
+    AppPopupMenu->addSeparator()->setObjectName("N3");
+    D2 = addItem("D2", QStringLiteral("删除(&D)"), ImageDelete, Qt::Key_Delete);
+    A3 = addItem("A3", QStringLiteral("增加(&A)"), ImageAdd, Qt::Key_Insert);
+    connectGuarded(R1, &QAction::triggered, this, [this] { AppListBox1DblClick(); });
+    connectGuarded(D2, &QAction::triggered, this, [this] { DelBitBtnClick(); });
+    connectGuarded(A3, &QAction::triggered, this, [this] { AddBitBtnClick(); });
+    connectGuarded(AppListBox1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { AppPopupMenu->popup(AppListBox1->viewport()->mapToGlobal(at)); });
+}
+
+void ProgramPage::routeShortcuts(ShortcutRouter& router) {
+    for (QAction* item : {R1, D2, A3})
+        router.addPopupItem(AppListBox1, item);
+}
 
 void ProgramPage::showEntry(int row) {
     const UpdateEntry& entry = list_.at(row);
@@ -153,15 +208,225 @@ void ProgramPage::showEntry(int row) {
     TagEdit->setText(entry.label);
 }
 
-void ProgramPage::AppTimeCheckBoxClick() { applyTimedControls(AppTimeCheckBox, AppTimeEdit, ApptimeL, AppTimer); }
+bool ProgramPage::isRow(int row) const {
+    return row >= 0 && row < list_.count();
+}
+
+int ProgramPage::selectedRow() const {
+    const QModelIndexList selected = AppListBox1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+void ProgramPage::selectRow(int row) {
+    if (!isRow(row)) {
+        AppListBox1->selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex index = list_.index(row);
+    AppListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+bool ProgramPage::makeSelectedRowCurrent() {
+    UpdateAdding = false;
+    UpdateCurrent = selectedRow();
+    if (!isRow(UpdateCurrent))
+        return false;
+    showEntry(UpdateCurrent);
+    return true;
+}
+
+void ProgramPage::AppListBox1Click() {
+    makeSelectedRowCurrent();
+}
+
+void ProgramPage::AppListBox1MouseMove(const QPoint& at) {
+    const QModelIndex index = AppListBox1->indexAt(at);
+    if (!index.isValid())
+        return;
+    selectRow(index.row());
+    makeSelectedRowCurrent();
+}
+
+void ProgramPage::AppListBox1MouseDown() {
+    const bool rows = list_.count() > 0;
+    R1->setEnabled(rows);
+    D2->setEnabled(rows);
+    DelBitBtn->setEnabled(rows);
+}
+
+void ProgramPage::AppListBox1DblClick() {
+    const QString source = text::trimBlanks(AppSEdit->text());
+    bool ran = false;
+    try {
+        if (ExecuteFile(context_.os, context_.owner, source, QString(), QString()) > 32) {
+            context_.log.append(QStringLiteral(" 运行程序〖") + source + QStringLiteral("〗。"));
+            ran = true;
+        }
+    } catch (...) {
+        // Reported by the failure line below, like a file the desktop could not open.
+    }
+    if (!ran)
+        context_.log.append(QStringLiteral(" 运行程序〖") + source + QStringLiteral("〗失败。"));
+}
+
+// The list's colours, or the highlight's for the selected row; a row whose source has gone is
+// not drawn at all, though it stays in the list.
+void ProgramPage::AppListBox1DrawItem(QPainter* canvas, const QStyleOptionViewItem& option, int row) {
+    const UpdateEntry& entry = list_.at(row);
+    const QRect rect = option.rect;
+    if (context_.os.isExistingFile(entry.source)) {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                   : QPalette::Inactive;
+        canvas->save();
+        canvas->fillRect(rect, option.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
+        const QIcon icon = entry.icon.value<QIcon>();
+        if (!icon.isNull())
+            canvas->drawPixmap(rect.left() + 1, rect.top(), icon.pixmap(16, 16));
+        const int iconWidth = AppListBox1->style()->pixelMetric(QStyle::PM_LargeIconSize);
+        canvas->setFont(AppListBox1->font());
+        canvas->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const QFontMetrics metrics(AppListBox1->font());
+        const QRect textRect(rect.left() + iconWidth - 5, rect.top(), metrics.horizontalAdvance(entry.label) + 1,
+                             metrics.height());
+        canvas->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.label);
+        canvas->restore();
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = rect;
+        AppListBox1->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, canvas, AppListBox1);
+    }
+}
+
+void ProgramPage::AddBitBtnClick() {
+    AppSEdit->clear();
+    AppDEdit->clear();
+    TagEdit->clear();
+    AppSEdit->setFocus();
+    AppListBox1->setEnabled(false);
+    UpdateAdding = true;
+    CancelBitBtn->setEnabled(true);
+}
+
+void ProgramPage::CancelBitBtnClick() {
+    UpdateAdding = false;
+    AppListBox1->setEnabled(true);
+    CancelBitBtn->setEnabled(false);
+    AppListBox1->setFocus();
+    if (list_.count() == 0) {
+        AppSEdit->clear();
+        AppDEdit->clear();
+        TagEdit->clear();
+    } else {
+        makeSelectedRowCurrent();
+    }
+}
+
+void ProgramPage::OkBitBtnClick() {
+    if (list_.count() == 0)
+        UpdateAdding = true;
+    const QString source = text::trimBlanks(AppSEdit->text());
+    if (source.isEmpty()) {
+        AppSEdit->setFocus();
+        return;
+    }
+    const QString destination = text::trimBlanks(AppDEdit->text());
+    if (destination.isEmpty() ||
+        (!context_.os.isExistingFile(destination) && !FolderExists(context_.os, destination))) {
+        showMessage(context_.owner, QStringLiteral("请输入正确的目标程序或路径!"), QStringLiteral("错误"),
+                    BoxIcon::Error);
+        AppDEdit->setFocus();
+        return;
+    }
+    if (!context_.os.isExistingFile(source)) {
+        showMessage(context_.owner, QStringLiteral("源程序文件不存在,请重输!"), QStringLiteral("错误"), BoxIcon::Error);
+        AppSEdit->setFocus();
+        return;
+    }
+
+    runGuarded([&] {
+        const QString tag = text::trimBlanks(TagEdit->text());
+        UpdateEntry entry{source, destination, tag.isEmpty() ? source : tag, context_.iconOf(source)};
+        // With no current row, OK keeps what was typed as a new row, which becomes the current one.
+        const bool noCurrentRow = !isRow(UpdateCurrent);
+        if (UpdateAdding || noCurrentRow) {
+            list_.append(std::move(entry));
+            if (noCurrentRow)
+                UpdateCurrent = list_.count() - 1;
+            context_.log.append(QStringLiteral(" 增加程序页程序〖") + source + QStringLiteral("〗。"));
+        } else {
+            list_.replace(UpdateCurrent, std::move(entry));
+            context_.log.append(QStringLiteral(" 修改程序页程序〖") + source + QStringLiteral("〗。"));
+        }
+    });
+
+    UpdateAdding = false;
+    AppListBox1->setEnabled(true);
+    CancelBitBtn->setEnabled(false);
+    selectRow(UpdateCurrent);
+    AppListBox1->setFocus();
+    if (list_.count() > 0 && !makeSelectedRowCurrent())
+        return;
+    AddBitBtn->setFocus();
+}
+
+void ProgramPage::DelBitBtnClick() {
+    if (!isRow(UpdateCurrent))
+        return;
+    const QString question = QStringLiteral("真要删除【") + list_.at(UpdateCurrent).label + QStringLiteral("】?");
+    if (!askYesNo(context_.owner, question, QStringLiteral("警告")))
+        return;
+    // The window may have closed (from the tray) while the question was open: its list is saved.
+    if (context_.isClosing() || !isRow(UpdateCurrent))
+        return;
+    const QString source = list_.at(UpdateCurrent).source;
+    const int selectedBefore = selectedRow();
+    list_.remove(UpdateCurrent);
+    // A list box keeps no selection once its selected row is removed, so that case selects the
+    // first row (the view itself would move the selection to a neighbour).
+    const int stillSelected = selectedBefore == UpdateCurrent  ? -1
+                              : selectedBefore > UpdateCurrent ? selectedBefore - 1
+                                                               : selectedBefore;
+    selectRow(stillSelected > 0 ? std::max(UpdateCurrent - 1, 0) : 0);
+    if (list_.count() > 0) {
+        makeSelectedRowCurrent();
+    } else {
+        AppSEdit->clear();
+        AppDEdit->clear();
+        TagEdit->clear();
+    }
+    context_.log.append(QStringLiteral(" 删除程序页程序〖") + source + QStringLiteral("〗。"));
+}
+
+void ProgramPage::AppSEditChange() {
+    CancelBitBtn->setEnabled(true);
+}
+
+void ProgramPage::browseInto(QLineEdit* edit) {
+    QFileDialog* dialog = context_.openDialog;
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return;
+    edit->setText(QFileInfo(dialog->selectedFiles().constFirst()).absoluteFilePath());
+}
+
+void ProgramPage::OpenAppSButtonClick() {
+    browseInto(AppSEdit);
+}
+
+void ProgramPage::OpenAppDButtonClick() {
+    browseInto(AppDEdit);
+}
+
+void ProgramPage::AppTimeCheckBoxClick() {
+    applyTimedControls(AppTimeCheckBox, AppTimeEdit, ApptimeL, AppTimer);
+}
 
 void ProgramPage::AppTimeEditChange() {
     if (!correctIntervalText(AppTimeEdit))
         AppTimeCheckBoxClick();
-}
-
-void ProgramPage::AppTimerTimer() {
-    // The update pass comes with the updater itself.
 }
 
 } // namespace tarvonel

@@ -2,19 +2,23 @@
 
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListView;
+class QMenu;
+class QPainter;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QStyleOptionViewItem;
 class QToolButton;
 
 namespace tarvonel {
 
 class UpdateList;
+class UpdateListBox;
 struct PageContext;
 
 namespace widgets {
@@ -32,7 +36,7 @@ public:
     void routeShortcuts(widgets::ShortcutRouter& router);
 
     QGroupBox* GroupBox1 = nullptr;
-    QListView* AppListBox1 = nullptr;
+    UpdateListBox* AppListBox1 = nullptr;
     QLineEdit* AppSEdit = nullptr;
     QToolButton* OpenAppSButton = nullptr;
     QLineEdit* AppDEdit = nullptr;
@@ -51,16 +55,46 @@ public:
     QPushButton* DelBitBtn = nullptr;
     QTimer* AppTimer = nullptr;
 
+    QMenu* AppPopupMenu = nullptr;
+    QAction* R1 = nullptr; // run, the default item (Enter)
+    QAction* D2 = nullptr; // delete (Del)
+    QAction* A3 = nullptr; // add (Ins)
+
+    // The row the three edits show and that changing and deleting act on; -1 when a row was made
+    // current with nothing selected.
     int UpdateCurrent = 0;
+    // True: the next OK appends a row; false: it rewrites the current one.
     bool UpdateAdding = false;
 
+    // Shows one row in the three edits.
     void showEntry(int row);
+
+    void AppListBox1Click();
+    void AppListBox1MouseMove(const QPoint& at);
+    void AppListBox1MouseDown();
+    void AppListBox1DblClick();
+    void AppListBox1DrawItem(QPainter* canvas, const QStyleOptionViewItem& option, int row);
+    void AddBitBtnClick();
+    void CancelBitBtnClick();
+    void OkBitBtnClick();
+    void DelBitBtnClick();
+    void AppSEditChange();
+    void OpenAppSButtonClick();
+    void OpenAppDButtonClick();
 
     void AppTimeCheckBoxClick();
     void AppTimeEditChange();
     void AppTimerTimer();
 
 private:
+    void buildMenu();
+    int selectedRow() const;
+    void selectRow(int row);
+    bool isRow(int row) const;
+    // Making a row current; false when no row is selected (the edits then keep their text).
+    bool makeSelectedRowCurrent();
+    void browseInto(QLineEdit* edit);
+
     UpdateList& list_;
     PageContext& context_;
 };

@@ -1,0 +1,9 @@
+#include "platform/PathStyle.h"
+
+namespace tarvonel {
+
+PathStyle nativePathStyle() {
+    return PathStyle::Posix;
+}
+
+} // namespace tarvonel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+class UpdatePassWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void newerSourcesAreCopiedOnce();
+    void folderDestinationBecomesTheFileInIt();
+    void folderDestinationWithoutItsSource();
+    void overwriteQuestion();
+    void runAfterCopying();
+    void readOnlyDestinationFolder();
+    void runningProgramIsReplaced();
+    void escapingErrorLeavesTheTimerOff();
+    void closingTheWindowDuringTheQuestion();
+};
