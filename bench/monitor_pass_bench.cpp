@@ -4,6 +4,8 @@
 // (mode open) cost a walk and a rebuild of the process list, with its log line and log reload.
 #include <benchmark/benchmark.h>
 
+#include "WindowBenchMain.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -188,13 +190,4 @@ BENCHMARK_CAPTURE(BM_MonitorOneRebuild, bigLog, true)->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    tarvonel::TApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

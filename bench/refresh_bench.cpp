@@ -2,6 +2,8 @@
 // the log line and the reload of the log page, on the real window (offscreen).
 #include <benchmark/benchmark.h>
 
+#include "WindowBenchMain.h"
+
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -24,13 +26,4 @@ BENCHMARK(BM_RefreshButtonClick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    tarvonel::TApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

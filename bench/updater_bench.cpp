@@ -2,6 +2,8 @@
 // copy; and one copy of a 200 MB file over an existing one, against cp in the same run.
 #include <benchmark/benchmark.h>
 
+#include "WindowBenchMain.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -155,13 +157,4 @@ BENCHMARK(BM_CpThenSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    tarvonel::TApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }
