@@ -110,6 +110,6 @@ awk '
 
 # Each subsystem's own benchmark script, given the folder of the benchmark programs.
 for script in "$(dirname "${BASH_SOURCE[0]}")"/run_*.sh; do
-    [[ -e "$script" ]] || continue
+    [[ -e "$script" && "$(basename "$script")" != run_benchmarks.sh ]] || continue
     bash "$script" "$(dirname "$binary")"
 done
