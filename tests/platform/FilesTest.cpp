@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/FileSizeLimit.h"
+
 // Readable failure messages.
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -202,28 +204,6 @@ TEST_F(Files, AtomicWriteOverAFolderThrowsAndLeavesTheFolder) {
     EXPECT_EQ(readFile(path("PROC.INI/inside")), "kept");
     EXPECT_EQ(entries(folder.path()), QStringList{"PROC.INI"});
 }
-
-// A file-size limit makes the write itself fail, for root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-};
 
 TEST_F(Files, FailedAtomicWriteKeepsTheOldContentAndNoTemporaryFile) {
     const QString target = path("PROC.INI");
