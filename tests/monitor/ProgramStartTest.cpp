@@ -76,9 +76,10 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + kLimit;
         while (std::chrono::steady_clock::now() < deadline) {
             for (const ProcessEntry& entry : os_.walkProcesses()) {
-                // The kernel names the process last of all.
+                // The kernel names the process before it lays out the argument list: wait for both.
                 const QByteArray name = QFile::encodeName(QFileInfo(path).fileName()).left(15) + '\n';
-                if (entry.exeFile == path && readProcFile(static_cast<pid_t>(entry.processId), "comm") == name) {
+                const auto id = static_cast<pid_t>(entry.processId);
+                if (entry.exeFile == path && readProcFile(id, "comm") == name && !readProcFile(id, "cmdline").isEmpty()) {
                     started_.push_back(static_cast<pid_t>(entry.processId));
                     return static_cast<pid_t>(entry.processId);
                 }
