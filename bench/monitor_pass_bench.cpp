@@ -121,11 +121,18 @@ void writeBigLog(const QString& path) {
         log.write(block);
 }
 
+// One pass to its end, its walks answered from the event loop; the timer it switches on is stopped.
+void runPass(tarvonel::MonitorPage& page) {
+    page.AppRunTimerTimer();
+    while (page.passRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    page.AppRunTimer->stop();
+}
+
 // The first event loop lays out the log page's text, once: that is start-up's cost, not a pass's.
 void warmUp(tarvonel::TProcessForm& form) {
     QCoreApplication::processEvents();
-    form.ControlTabSheet->AppRunTimerTimer();
-    form.ControlTabSheet->AppRunTimer->stop();
+    runPass(*form.ControlTabSheet);
     QCoreApplication::processEvents();
 }
 
@@ -142,8 +149,7 @@ void monitorPass(benchmark::State& state, bool rowsRun, bool bigLog) {
     }
     warmUp(form);
     for (auto _ : state) {
-        page->AppRunTimerTimer();
-        page->AppRunTimer->stop();
+        runPass(*page);
         // What the pass left for the event loop (the log page's layout) is part of its cost.
         QCoreApplication::processEvents();
     }

@@ -5,11 +5,11 @@
 #include "WindowBenchMain.h"
 
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include "app/TApplication.h"
 #include "app/TProcessForm.h"
 #include "platform/Os.h"
+#include "processes/ProcessListModel.h"
 #include "processes/ProcessPage.h"
 
 namespace {
@@ -19,7 +19,7 @@ void BM_RefreshButtonClick(benchmark::State& state) {
     tarvonel::TProcessForm form(tarvonel::platform::systemOs(), folder.path());
     for (auto _ : state)
         form.ProcTabSheet->RefreshButtonClick();
-    state.counters["processes"] = form.ProcTabSheet->ProcListView->topLevelItemCount();
+    state.counters["processes"] = form.processList().count();
     form.close();
 }
 BENCHMARK(BM_RefreshButtonClick)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -65,7 +65,7 @@ QByteArray readWholeFile(const QString& path) {
 } // namespace
 
 TProcessForm::TProcessForm(platform::Os& os, QString programFolder, QWidget* parent)
-    : QMainWindow(parent), os_(os), programFolder_(std::move(programFolder)),
+    : QMainWindow(parent), os_(os), programFolder_(std::move(programFolder)), Walker_(os),
       EventLog_(os, programFolder_ + "/logo.txt") {
     setObjectName("ProcessForm");
     buildFrame();
@@ -98,7 +98,7 @@ void TProcessForm::buildFrame() {
     pageContext_.reset(new PageContext{os_, EventLog_, this, OpenDialog, {}, {}, {}});
     pageContext_->iconOf = [this](const QString& fileName) { return GetIco(fileName); };
     pageContext_->isClosing = [this] { return closed_; };
-    ProcTabSheet = new ProcessPage(os_, EventLog_, PageControl);
+    ProcTabSheet = new ProcessPage(os_, EventLog_, ProcessList_, Walker_, PageControl);
     ControlTabSheet = new MonitorPage(MonitorList_, *pageContext_, *ProcTabSheet, PageControl);
     ProgramTabSheet = new ProgramPage(UpdateList_, *pageContext_, PageControl);
     LogTabSheet = new LogPage(os_, EventLog_, state_.CleanFlag, PageControl);

@@ -11,6 +11,8 @@
 #include "app/ProgramState.h"
 #include "eventlog/EventLog.h"
 #include "monitor/MonitorList.h"
+#include "processes/ProcessListModel.h"
+#include "processes/ProcessWalker.h"
 #include "updater/UpdateList.h"
 
 class QFileDialog;
@@ -57,6 +59,7 @@ public:
     MonitorList& monitorList() { return MonitorList_; }
     UpdateList& updateList() { return UpdateList_; }
     EventLog& eventLog() { return EventLog_; }
+    ProcessListModel& processList() { return ProcessList_; }
     QString settingsPath() const;
     bool hasClosed() const { return closed_; }
 
@@ -115,6 +118,9 @@ private:
 
     platform::Os& os_;
     QString programFolder_;
+    // Declared before the pages' state: the walks they asked for are dropped before they go.
+    ProcessWalker Walker_;
+    ProcessListModel ProcessList_;
     ProgramState state_;
     std::optional<IniFile> SettingsFile;
     EventLog EventLog_;

@@ -12,10 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QScopeGuard>
 #include <QStringList>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "eventlog/EventLog.h"
@@ -23,6 +21,7 @@
 #include "monitor/MonitorList.h"
 #include "monitor/MonitorListBox.h"
 #include "monitor/MonitorPass.h"
+#include "monitor/PagePassHost.h"
 #include "monitor/MonitorRowDelegate.h"
 #include "processes/ProcessPage.h"
 #include "text/TextTrim.h"
@@ -41,7 +40,9 @@ namespace tarvonel {
 using namespace widgets;
 
 MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessPage& processes, QWidget* parent)
-    : QWidget(parent), list_(list), context_(context), processes_(processes) {
+    : QWidget(parent), list_(list), context_(context), processes_(processes),
+      passHost_(std::make_unique<PagePassHost>(*this, context, processes)),
+      pass_(std::make_unique<monitor::MonitorPass>(list, *passHost_)) {
     setObjectName("MonitorPage");
 
     GroupBox = makeGroupBox(this, "GroupBox", QStringLiteral(" 应用程序 "));
@@ -392,57 +393,16 @@ void MonitorPage::AppRunTimeEditChange() {
         AppRunTimeCheckBoxClick();
 }
 
-namespace {
+MonitorPage::~MonitorPage() = default;
 
-// The pass's view of the window: the process page's list and commands, the system and the log.
-class PagePassHost final : public monitor::PassHost {
-public:
-    PagePassHost(PageContext& context, ProcessPage& processes) : context_(context), processes_(processes) {}
-
-    std::vector<platform::ProcessEntry> walkProcesses() override { return context_.os.walkProcesses(); }
-    std::vector<ListRow> processListRows() override {
-        const QTreeWidget* view = processes_.ProcListView;
-        std::vector<ListRow> rows;
-        rows.reserve(static_cast<size_t>(view->topLevelItemCount()));
-        for (int i = 0; i < view->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = view->topLevelItem(i);
-            rows.push_back({item->text(0), item->text(1), item->text(2)});
-        }
-        return rows;
-    }
-    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn) override {
-        return context_.os.endProcess(processId, pathColumn);
-    }
-    void rebuildProcessList() override {
-        processes_.RefreshButtonClick();
-        processes_.ProcListViewClick();
-    }
-    int start(const QString& path) override { return ExecuteFile(context_.os, context_.owner, path, {}, {}); }
-    void log(const QString& message) override { context_.log.append(message); }
-
-private:
-    PageContext& context_;
-    ProcessPage& processes_;
-};
-
-} // namespace
+bool MonitorPage::passRunning() const { return pass_->isRunning(); }
 
 void MonitorPage::AppRunTimerTimer() {
     // A tick that comes while the window closes (a box of the close still open) has nothing to watch.
     if (context_.isClosing && context_.isClosing())
         return;
-    processes_.RefreshButtonClick();
-    AppRunTimer->stop();
-    // Also when an error ends the pass early: the log page shows what happened, and the next tick comes.
-    const auto atEnd = qScopeGuard([this] {
-        runGuarded([this] {
-            if (context_.reloadLogPage)
-                context_.reloadLogPage();
-        });
-        AppRunTimer->start();
-    });
-    PagePassHost host(context_, processes_);
-    monitor::runMonitorPass(list_, host);
+    // A tick while the pass still waits for its first walk: the pass never overlaps itself.
+    pass_->begin();
 }
 
 } // namespace tarvonel

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -18,8 +20,13 @@ namespace tarvonel {
 
 class MonitorList;
 class MonitorListBox;
+class PagePassHost;
 class ProcessPage;
 struct PageContext;
+
+namespace monitor {
+class MonitorPass;
+}
 
 namespace widgets {
 class ShortcutRouter;
@@ -31,6 +38,7 @@ class MonitorPage : public QWidget {
     Q_OBJECT
 public:
     MonitorPage(MonitorList& list, PageContext& context, ProcessPage& processes, QWidget* parent = nullptr);
+    ~MonitorPage() override;
 
     // The popup menu's shortcuts act while the list has the focus.
     void routeShortcuts(widgets::ShortcutRouter& router);
@@ -82,7 +90,14 @@ public:
 
     void AppRunTimeCheckBoxClick();
     void AppRunTimeEditChange();
+    // Begins a monitor pass; it goes on from the event loop as its walks come.
     void AppRunTimerTimer();
+    // True from a pass's start until its end.
+    bool passRunning() const;
+
+signals:
+    // A pass has ended, also early by an error; its timer is on again.
+    void passFinished();
 
 private:
     void buildPopupMenu();
@@ -96,6 +111,10 @@ private:
     PageContext& context_;
     ProcessPage& processes_;
     QAction* delInList_ = nullptr; // keeps Del in the list away from the main menu's K1
+    std::unique_ptr<PagePassHost> passHost_;
+    std::unique_ptr<monitor::MonitorPass> pass_;
+
+    friend class PagePassHost;
 };
 
 } // namespace tarvonel

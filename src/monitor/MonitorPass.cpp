@@ -1,6 +1,5 @@
 #include "monitor/MonitorPass.h"
 
-#include "monitor/ProgramName.h"
 #include "processes/ProcessId.h"
 
 namespace tarvonel::monitor {
@@ -14,36 +13,6 @@ QString closeFailedLine(const QString& path) {
 QString startedLine(const QString& path) { return QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗。"); }
 QString startFailedLine(const QString& path) {
     return QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗失败。");
-}
-
-// Each refused attempt is logged and the next row up is tried; the first accepted one ends it.
-void endOneProcess(const QString& path, QStringView name, PassHost& host) {
-    const std::vector<ListRow> processRows = host.processListRows();
-    for (int row : rowsToEnd(name, processRows)) {
-        const ListRow& process = processRows[static_cast<size_t>(row)];
-        const std::optional<std::uint32_t> processId = parseProcessId(process.id);
-        if (!processId)
-            return; // a row that is no process: the step ends, without a line
-        if (host.endProcess(*processId, process.path) == platform::EndProcessResult::Ending) {
-            host.log(closedLine(path));
-            return;
-        }
-        host.log(closeFailedLine(path));
-    }
-}
-
-void startProgram(const QString& path, PassHost& host) {
-    bool started = false;
-    try {
-        if (host.start(path) > 32) {
-            host.log(startedLine(path));
-            started = true;
-        }
-    } catch (...) {
-        // Counts as a failed start; the failure line below is not guarded.
-    }
-    if (!started)
-        host.log(startFailedLine(path));
 }
 
 } // namespace
@@ -62,25 +31,175 @@ std::vector<int> rowsToEnd(QStringView name, const std::vector<ListRow>& process
     return rows;
 }
 
-void runMonitorPass(const RowList<MonitorEntry>& rows, PassHost& host) {
-    const int count = rows.count();
-    for (int i = 0; i < count; ++i) {
-        // Copied: the row may not outlive what the steps below run.
-        const MonitorEntry entry = rows.at(i);
-        const QString name = programNameOf(entry.path);
-        const RowPlan plan = planRow(anyProcessNamed(name, host.walkProcesses()), entry.mode);
-        if (plan.step == RowStep::EndOne) {
+void MonitorPass::begin() {
+    if (isRunning())
+        return;
+    ++generation_;
+    stage_ = Stage::FirstRebuild;
+    walk_.reset();
+    names_.reset();
+    walkIsCurrent_ = false;
+    waiting_ = false;
+    arrived_.reset();
+    advance();
+}
+
+void MonitorPass::abandon() {
+    ++generation_;
+    stage_ = Stage::Idle;
+    waiting_ = false;
+    arrived_.reset();
+}
+
+void MonitorPass::advance() {
+    // A walk that answers at once lands here while the loop below still runs: it goes on from there.
+    if (advancing_)
+        return;
+    advancing_ = true;
+    try {
+        while (stage_ != Stage::Idle && !waiting_)
+            step();
+    } catch (...) {
+        // Discarded, as the application's guard does with any error that escapes a handler.
+        const bool begun = stage_ != Stage::FirstRebuild;
+        stage_ = Stage::Idle;
+        waiting_ = false;
+        arrived_.reset();
+        if (begun) {
             try {
-                endOneProcess(entry.path, name, host);
+                host_.passEnds();
             } catch (...) {
-                // The ending step is guarded: its error ends it without a line.
             }
         }
-        if (plan.rebuildProcessList)
-            host.rebuildProcessList();
-        if (plan.step == RowStep::Start)
-            startProgram(entry.path, host);
     }
+    advancing_ = false;
+}
+
+bool MonitorPass::walkHasCome() {
+    if (arrived_)
+        return true;
+    waiting_ = true;
+    const std::uint64_t generation = generation_;
+    host_.walkProcesses([this, generation](SnapshotPtr walk, std::exception_ptr error) {
+        if (generation != generation_ || !waiting_)
+            return;
+        arrived_.emplace(std::move(walk), error);
+        waiting_ = false;
+        advance();
+    });
+    return false;
+}
+
+void MonitorPass::takeWalk() {
+    auto [walk, error] = std::move(*arrived_);
+    arrived_.reset();
+    if (error)
+        std::rethrow_exception(error);
+    walk_ = std::move(walk);
+    names_.emplace(walk_->processes);
+    walkIsCurrent_ = true;
+}
+
+void MonitorPass::step() {
+    switch (stage_) {
+    case Stage::Idle: return;
+    case Stage::FirstRebuild:
+        if (!walkHasCome())
+            return;
+        takeWalk();
+        host_.rebuildProcessList(walk_);
+        host_.passBegins();
+        count_ = rows_.count();
+        next_ = 0;
+        stage_ = Stage::RunningTest;
+        return;
+    case Stage::RunningTest:
+        if (next_ >= count_) {
+            finish();
+            return;
+        }
+        if (!walkIsCurrent_) {
+            if (!walkHasCome())
+                return;
+            takeWalk();
+        }
+        testRow();
+        return;
+    case Stage::RebuildAfterRow:
+        if (!walkHasCome())
+            return;
+        takeWalk();
+        host_.rebuildProcessList(walk_);
+        ++next_;
+        stage_ = Stage::RunningTest;
+        return;
+    }
+}
+
+void MonitorPass::testRow() {
+    // Copied: the row may not outlive what the steps below run.
+    const MonitorEntry entry = rows_.at(next_);
+    const QString name = programNameOf(entry.path);
+    const RowPlan plan = planRow(names_->contains(name), entry.mode);
+    if (plan.step == RowStep::EndOne) {
+        try {
+            if (endOneProcess(entry.path, name))
+                walkIsCurrent_ = false;
+        } catch (...) {
+            // The ending step is guarded: its error ends it without a line. It may have ended one.
+            walkIsCurrent_ = false;
+        }
+    }
+    if (plan.rebuildProcessList) {
+        if (!walkIsCurrent_) {
+            // The rebuild shows the processes as they are after the end.
+            stage_ = Stage::RebuildAfterRow;
+            return;
+        }
+        host_.rebuildProcessList(walk_);
+    }
+    if (plan.step == RowStep::Start) {
+        walkIsCurrent_ = false;
+        startProgram(entry.path);
+    }
+    ++next_;
+}
+
+void MonitorPass::finish() {
+    stage_ = Stage::Idle;
+    host_.passEnds();
+}
+
+bool MonitorPass::endOneProcess(const QString& path, QStringView name) {
+    const std::vector<ListRow> processRows = host_.processListRows();
+    for (int row : rowsToEnd(name, processRows)) {
+        const ListRow& process = processRows[static_cast<size_t>(row)];
+        const std::optional<std::uint32_t> processId = parseProcessId(process.id);
+        if (!processId)
+            return false; // a row that is no process: the step ends, without a line
+        if (host_.endProcess(*processId, process.path) == platform::EndProcessResult::Ending) {
+            // Ended whether or not its line can be written.
+            walkIsCurrent_ = false;
+            host_.log(closedLine(path));
+            return true;
+        }
+        host_.log(closeFailedLine(path));
+    }
+    return false;
+}
+
+void MonitorPass::startProgram(const QString& path) {
+    bool started = false;
+    try {
+        if (host_.start(path) > 32) {
+            host_.log(startedLine(path));
+            started = true;
+        }
+    } catch (...) {
+        // Counts as a failed start; the failure line below is not guarded.
+    }
+    if (!started)
+        host_.log(startFailedLine(path));
 }
 
 } // namespace tarvonel::monitor

@@ -3,12 +3,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "monitor/MonitorEntry.h"
+#include "monitor/ProgramName.h"
 #include "monitor/RowList.h"
 #include "platform/Os.h"
 #include "processes/ProcessRows.h"
+#include "processes/ProcessSnapshot.h"
 
 namespace tarvonel::monitor {
 
@@ -31,24 +36,74 @@ RowPlan planRow(bool running, const QString& mode);
 // rows from the bottom of the list up.
 std::vector<int> rowsToEnd(QStringView name, const std::vector<ListRow>& processRows);
 
-// The window's side of the pass: the process list, the system, the opener and the log.
+// The window's side of the pass: the process list, the system, the opener, the log and the timer.
 class PassHost {
 public:
+    using WalkDone = std::function<void(SnapshotPtr, std::exception_ptr)>;
+
     virtual ~PassHost() = default;
-    // A fresh walk of all processes, for one row's running test.
-    virtual std::vector<platform::ProcessEntry> walkProcesses() = 0;
+    // A fresh walk of all processes, or the error it raised; `done` may come later, from the
+    // event loop, or at once.
+    virtual void walkProcesses(WalkDone done) = 0;
     // The process list's rows as it shows them now, top to bottom.
     virtual std::vector<ListRow> processListRows() = 0;
     virtual platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn) = 0;
-    // Rebuilds the process list (with its own log line) and reloads its module list.
-    virtual void rebuildProcessList() = 0;
+    // Shows the walk as a rebuild of the process list (with its own log line) and reloads its
+    // module list.
+    virtual void rebuildProcessList(const SnapshotPtr& walk) = 0;
     // Opens the program; the result follows the shell's convention, above 32 is success.
     virtual int start(const QString& path) = 0;
     virtual void log(const QString& message) = 0;
+    // The first rebuild is done: the pass's timer goes off.
+    virtual void passBegins() = 0;
+    // The pass is over, also when an error ended it early: the log page is reloaded, the timer on again.
+    virtual void passEnds() = 0;
 };
 
-// One monitor pass over the rows counted at its start. An error escaping a row's unguarded steps
-// (the log, the rebuild, a row gone meanwhile) ends the pass there and reaches the caller.
-void runMonitorPass(const RowList<MonitorEntry>& rows, PassHost& host);
+// One monitor pass over the rows counted after its first rebuild, row by row in order. Each row's
+// running test sees the processes as they are: a walk serves the rows after it until the pass
+// itself starts or ends a program, and then the next row walks afresh. Walks may come from the
+// event loop; the pass goes on where it stopped when one comes.
+//
+// An error escaping a row's unguarded steps (the log, the rebuild, a walk, a row gone meanwhile)
+// ends the pass there; an error in the first rebuild ends it before it has begun, timer untouched.
+class MonitorPass {
+public:
+    MonitorPass(const RowList<MonitorEntry>& rows, PassHost& host) : rows_(rows), host_(host) {}
+
+    // Begins a pass; nothing while one is under way.
+    void begin();
+    bool isRunning() const { return stage_ != Stage::Idle; }
+    // Drops the pass under way without a further step: the window is closing.
+    void abandon();
+
+private:
+    enum class Stage { Idle, FirstRebuild, RunningTest, RebuildAfterRow };
+
+    void advance();
+    void step();
+    // True once a walk has come; else asks for one and the pass waits.
+    bool walkHasCome();
+    void takeWalk();
+    void testRow();
+    void finish();
+    // Each refused attempt is logged and the next row up is tried; true when one was ended.
+    bool endOneProcess(const QString& path, QStringView name);
+    void startProgram(const QString& path);
+
+    const RowList<MonitorEntry>& rows_;
+    PassHost& host_;
+    Stage stage_ = Stage::Idle;
+    int count_ = 0;
+    int next_ = 0;
+    SnapshotPtr walk_;
+    std::optional<ProcessNames> names_; // of walk_
+    // Nothing was started or ended by the pass since walk_ was taken.
+    bool walkIsCurrent_ = false;
+    bool waiting_ = false;
+    bool advancing_ = false;
+    std::uint64_t generation_ = 0; // answers to an abandoned pass's walks are dropped
+    std::optional<std::pair<SnapshotPtr, std::exception_ptr>> arrived_;
+};
 
 } // namespace tarvonel::monitor

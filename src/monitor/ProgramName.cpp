@@ -23,11 +23,17 @@ bool sameProgramName(QStringView first, QStringView second) {
     return true;
 }
 
-bool anyProcessNamed(QStringView name, const std::vector<platform::ProcessEntry>& processes) {
+QString foldedProgramName(QStringView name) {
+    QString folded(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i)
+        folded[i] = QChar(asciiUpper(name[i].unicode()));
+    return folded;
+}
+
+ProcessNames::ProcessNames(const std::vector<platform::ProcessEntry>& processes) {
+    folded_.reserve(static_cast<qsizetype>(processes.size()));
     for (const platform::ProcessEntry& process : processes)
-        if (sameProgramName(processNameOf(process), name))
-            return true;
-    return false;
+        folded_.insert(foldedProgramName(processNameOf(process)));
 }
 
 } // namespace tarvonel::monitor

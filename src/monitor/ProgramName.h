@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringView>
+
+#include <vector>
 
 #include "platform/Os.h"
 
@@ -17,7 +20,19 @@ QString processNameOf(const platform::ProcessEntry& process);
 // folding, so "É" and "é" differ, as they always have for the monitor.
 bool sameProgramName(QStringView first, QStringView second);
 
-// True when at least one process bears the program's name.
-bool anyProcessNamed(QStringView name, const std::vector<platform::ProcessEntry>& processes);
+// The name with a to z made A to Z and nothing else changed: two names are the same program's
+// exactly when these are equal.
+QString foldedProgramName(QStringView name);
+
+// The names the processes of one walk bear, for asking row after row whether one of them runs.
+class ProcessNames {
+public:
+    explicit ProcessNames(const std::vector<platform::ProcessEntry>& processes);
+    // True when at least one process bears the program's name.
+    bool contains(QStringView name) const { return folded_.contains(foldedProgramName(name)); }
+
+private:
+    QSet<QString> folded_;
+};
 
 } // namespace tarvonel::monitor

@@ -11,11 +11,14 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "eventlog/EventLog.h"
 #include "processes/ProcessId.h"
+#include "processes/ProcessListModel.h"
+#include "processes/ProcessWalker.h"
 #include "widgets/Controls.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ShortcutRouter.h"
@@ -30,32 +33,40 @@ using namespace widgets;
 
 namespace {
 
-QTreeWidget* makeListView(QWidget* parent, const char* name, const QString& firstCaption) {
-    auto* view = new QTreeWidget(parent);
+void setUpListView(QTreeView* view, const char* name) {
     view->setObjectName(QString::fromLatin1(name));
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setSortingEnabled(false);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setHeaderLabels({firstCaption, QStringLiteral("ID"), QStringLiteral("路径")});
     view->header()->setStretchLastSection(false);
     view->header()->setSectionsMovable(false);
     view->setColumnWidth(0, 100);
     view->setColumnWidth(1, 95);
     view->setColumnWidth(2, 200);
     view->setFixedWidth(250);
+}
+
+QTreeWidget* makeModuleListView(QWidget* parent) {
+    auto* view = new QTreeWidget(parent);
+    view->setHeaderLabels({QStringLiteral("链接库"), QStringLiteral("ID"), QStringLiteral("路径")});
+    setUpListView(view, "DllListView");
     return view;
 }
 
 } // namespace
 
-ProcessPage::ProcessPage(platform::Os& os, EventLog& log, QWidget* parent) : QWidget(parent), os_(os), log_(log) {
+ProcessPage::ProcessPage(platform::Os& os, EventLog& log, ProcessListModel& processes, ProcessWalker& walker,
+                         QWidget* parent)
+    : QWidget(parent), os_(os), log_(log), processes_(processes), walker_(walker) {
     setObjectName("ProcessPage");
 
-    ProcListView = makeListView(this, "ProcListView", QStringLiteral("进程"));
+    ProcListView = new QTreeView(this);
+    ProcListView->setModel(&processes_);
+    setUpListView(ProcListView, "ProcListView");
     setHint(ProcListView, QStringLiteral("按Del键或双击鼠标左键杀进程"));
-    DllListView = makeListView(this, "DllListView", QStringLiteral("链接库"));
+    DllListView = makeModuleListView(this);
 
     auto* panel = new QWidget(this);
     panel->setObjectName("Panel1");
@@ -116,12 +127,12 @@ ProcessPage::ProcessPage(platform::Os& os, EventLog& log, QWidget* parent) : QWi
 
     connectGuarded(TimeCheckBox, &QCheckBox::toggled, this, [this](bool) { TimeCheckBoxClick(); });
     connectGuarded(TimeEdit, &SpinEdit::textChanged, this, [this](const QString&) { TimeEditChange(); });
-    connectGuarded(Timer, &QTimer::timeout, this, [this] { RefreshButtonClick(); });
+    connectGuarded(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
     connectGuarded(RefreshButton, &QPushButton::clicked, this, [this] { RefreshButtonClick(); });
     connectGuarded(KillButton, &QPushButton::clicked, this, [this] { KillButtonClick(); });
-    connectGuarded(ProcListView, &QTreeWidget::itemDoubleClicked, this, [this] { KillButtonClick(); });
+    connectGuarded(ProcListView, &QTreeView::doubleClicked, this, [this] { KillButtonClick(); });
 
-    for (QTreeWidget* view : {ProcListView, DllListView}) {
+    for (QTreeView* view : std::initializer_list<QTreeView*>{ProcListView, DllListView}) {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -207,22 +218,34 @@ bool ProcessPage::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-std::optional<ListRow> ProcessPage::selectedProcess() const {
-    const QList<QTreeWidgetItem*> selected = ProcListView->selectedItems();
-    if (selected.isEmpty())
-        return std::nullopt;
-    const QTreeWidgetItem* item = selected.constFirst();
-    return ListRow{item->text(0), item->text(1), item->text(2)};
+int ProcessPage::selectedProcessRow() const {
+    const QModelIndexList selected = ProcListView->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
 }
 
-void ProcessPage::RefreshButtonClick() {
-    ProcListView->clear();
-    QList<QTreeWidgetItem*> rows;
-    for (const platform::ProcessEntry& entry : os_.walkProcesses()) {
-        const ListRow row = processRow(entry);
-        rows.append(new QTreeWidgetItem(QStringList{row.name, row.id, row.path}));
-    }
-    ProcListView->addTopLevelItems(rows);
+std::optional<ListRow> ProcessPage::selectedProcess() const {
+    const int row = selectedProcessRow();
+    if (row < 0 || row >= processes_.count())
+        return std::nullopt;
+    return processes_.at(row).columns;
+}
+
+void ProcessPage::RefreshButtonClick() { showProcesses(*walker_.walkNow()); }
+
+void ProcessPage::TimerTimer() {
+    walker_.walkInBackground(this, [this](SnapshotPtr snapshot, std::exception_ptr error) {
+        // Unticked or closed meanwhile: that refresh is no longer wanted. A failed walk is
+        // discarded as the application's guard would.
+        if (error || !Timer->isActive())
+            return;
+        runGuarded([&] { showProcesses(*snapshot); });
+    });
+}
+
+void ProcessPage::showProcesses(const ProcessSnapshot& snapshot) {
+    // A walk older than the one shown (a timed refresh overtook it) would take the list back in time.
+    if (snapshot.serial >= processes_.shownSerial())
+        processes_.show(snapshot);
     ProcListView->clearSelection();
     log_.append(QStringLiteral(" 刷新进程..."));
     if (reloadLogPage)
@@ -292,7 +315,9 @@ void ProcessPage::KillButtonClick() {
     if (!processId)
         return;
     if (os_.endProcess(*processId, row->path) == platform::EndProcessResult::Ending) {
-        delete ProcListView->selectedItems().constFirst();
+        processes_.removeAt(selectedProcessRow());
+        // The view would move the selection to the neighbour, whose end nobody asked for.
+        ProcListView->selectionModel()->clear();
         log_.append(QStringLiteral(" 杀掉进程页进程〖") + asked->name + QStringLiteral("〗。"));
     } else {
         showMessage(this, QStringLiteral("无法终止【") + row->name + QStringLiteral("】"), QStringLiteral("注意"),

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "processes/ProcessRows.h"
+#include "processes/ProcessSnapshot.h"
 
 class QAction;
 class QCheckBox;
@@ -15,12 +16,14 @@ class QPushButton;
 class QTextEdit;
 class QTimer;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace tarvonel {
 
 class EventLog;
+class ProcessListModel;
+class ProcessWalker;
 
 namespace widgets {
 class ShortcutRouter;
@@ -28,13 +31,14 @@ class SpinEdit;
 } // namespace widgets
 
 // The page "进程": the process list, the module list of the chosen process, ending processes,
-// and the timed refresh.
+// and the timed refresh. The process list it shows is the window's model.
 class ProcessPage : public QWidget {
     Q_OBJECT
 public:
-    ProcessPage(platform::Os& os, EventLog& log, QWidget* parent = nullptr);
+    ProcessPage(platform::Os& os, EventLog& log, ProcessListModel& processes, ProcessWalker& walker,
+                QWidget* parent = nullptr);
 
-    QTreeWidget* ProcListView = nullptr;
+    QTreeView* ProcListView = nullptr;
     QTreeWidget* DllListView = nullptr;
     QPushButton* KillButton = nullptr;
     QPushButton* RefreshButton = nullptr;
@@ -63,7 +67,12 @@ public:
 
     void routeShortcuts(widgets::ShortcutRouter& router);
 
+    // Walks at once and shows the walk.
     void RefreshButtonClick();
+    // The timed refresh: the walk runs in the background and is shown when it comes.
+    void TimerTimer();
+    // Shows a walk as a rebuild of the list: nothing selected afterwards, its log line, the log page reloaded.
+    void showProcesses(const ProcessSnapshot& snapshot);
     void ProcListViewClick();
     void ProcListViewKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void ProcListViewKeyUp();
@@ -78,6 +87,11 @@ public:
 
     // The selected row of the process list as its three columns, if any.
     std::optional<ListRow> selectedProcess() const;
+    // Its index in the process list; -1 when no row is selected.
+    int selectedProcessRow() const;
+
+    ProcessListModel& processList() { return processes_; }
+    ProcessWalker& walker() { return walker_; }
 
 signals:
     // "文件属性(&P)" of either popup menu: the file version window.
@@ -91,6 +105,8 @@ private:
 
     platform::Os& os_;
     EventLog& log_;
+    ProcessListModel& processes_;
+    ProcessWalker& walker_;
 };
 
 } // namespace tarvonel

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BuildInfo.h"
+#include "processes/ProcessListModel.h"
 #include "processes/ProcessPage.h"
 #include "widgets/MessageBox.h"
 
@@ -117,13 +118,7 @@ ReportCommands::ReportCommands(ProcessPage& page, platform::Os& os, QWidget* own
 ReportCommands::~ReportCommands() = default;
 
 void ReportCommands::SaveToTxt() {
-    std::vector<ListRow> rows;
-    rows.reserve(page_.ProcListView->topLevelItemCount());
-    for (int i = 0; i < page_.ProcListView->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = page_.ProcListView->topLevelItem(i);
-        rows.push_back({item->text(0), item->text(1), item->text(2)});
-    }
-    report_.SaveToTxt(rows, QDateTime::currentDateTime());
+    report_.SaveToTxt(page_.processList().columns(), QDateTime::currentDateTime());
     if (!report_.moduleRows)
         return;
     page_.DllListView->clear();

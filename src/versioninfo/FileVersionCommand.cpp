@@ -9,10 +9,13 @@
 namespace tarvonel {
 
 void openFileVersionWindow(QWidget* owner, platform::Os& os, const ProcessPage& page) {
-    const QTreeWidget* list = page.ProcListLastUsed ? page.ProcListView : page.DllListView;
     std::optional<QString> chosenFile;
-    if (const QList<QTreeWidgetItem*> selected = list->selectedItems(); !selected.isEmpty())
+    if (page.ProcListLastUsed) {
+        if (const std::optional<ListRow> process = page.selectedProcess())
+            chosenFile = process->path;
+    } else if (const QList<QTreeWidgetItem*> selected = page.DllListView->selectedItems(); !selected.isEmpty()) {
         chosenFile = selected.constFirst()->text(2);
+    }
     TMainForm form(os, chosenFile, owner);
     form.exec();
 }

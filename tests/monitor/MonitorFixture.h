@@ -27,7 +27,11 @@ inline constexpr int kProcessLimitMs = 30000;
 // the programs the monitor started included.
 struct MonitorSetup {
     ProgramFolder folder;
-    std::vector<std::unique_ptr<QProcess>> children;
+    struct Child {
+        std::uint32_t id; // kept: a finished QProcess forgets its ID
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<Child> children;
     std::unique_ptr<tarvonel::TProcessForm> form;
     tarvonel::MonitorPage* page = nullptr;
 
@@ -38,8 +42,8 @@ struct MonitorSetup {
     ~MonitorSetup() {
         form->close();
         for (auto& child : children) {
-            child->kill();
-            child->waitForFinished(kProcessLimitMs);
+            child.process->kill();
+            child.process->waitForFinished(kProcessLimitMs);
         }
         // The programs the pass started are not ours to wait for: they are reaped where they were started.
         for (std::uint32_t id : runningFromFolder()) {
@@ -64,13 +68,13 @@ struct MonitorSetup {
         if (!child->waitForStarted(kProcessLimitMs) || !child->waitForReadyRead(kProcessLimitMs))
             return 0;
         const auto id = static_cast<std::uint32_t>(child->processId());
-        children.push_back(std::move(child));
+        children.push_back({id, std::move(child)});
         return id;
     }
     QProcess* child(std::uint32_t id) const {
-        for (const auto& started : children)
-            if (static_cast<std::uint32_t>(started->processId()) == id)
-                return started.get();
+        for (const Child& started : children)
+            if (started.id == id)
+                return started.process.get();
         return nullptr;
     }
     // Waits until a program the test started has ended; true when it has.
@@ -116,10 +120,16 @@ struct MonitorSetup {
         entry.icon = form->GetIco(path);
         form->monitorList().append(std::move(entry));
     }
-    // One pass, as the timer's tick runs it; the timer it switches on again is left off for the test.
+    // One pass, as the timer's tick runs it, to its end; the timer it switches on again is left off
+    // for the test.
     void pass() {
-        page->AppRunTimerTimer();
+        runPassToItsEnd();
         page->AppRunTimer->stop();
+    }
+    // The tick, then the event loop until the pass is over; false when it never ended.
+    bool runPassToItsEnd() {
+        page->AppRunTimerTimer();
+        return QTest::qWaitFor([this] { return !page->passRunning(); }, kProcessLimitMs);
     }
 
     QStringList lines() const { return folder.logLines(); }

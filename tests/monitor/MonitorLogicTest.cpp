@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 #include <ostream>
 #include <stdexcept>
 
@@ -53,13 +56,13 @@ TEST(ProgramName, IsTheFileNamePartOfThePath) {
 TEST(ProgramName, RunsWhenAProcessOfThatNameRunsFromAnyFolder) {
     const std::vector<platform::ProcessEntry> processes{
         {10, "/usr/lib/systemd/systemd"}, {20, "/opt/other/CALC.EXE"}, {30, "kworker/0:1"}};
-    EXPECT_TRUE(anyProcessNamed(programNameOf("/home/user/calc.exe"), processes));
-    EXPECT_TRUE(anyProcessNamed(u"SYSTEMD", processes));
-    EXPECT_FALSE(anyProcessNamed(u"calc", processes));
+    EXPECT_TRUE(ProcessNames(processes).contains(programNameOf("/home/user/calc.exe")));
+    EXPECT_TRUE(ProcessNames(processes).contains(u"SYSTEMD"));
+    EXPECT_FALSE(ProcessNames(processes).contains(u"calc"));
     // A bare name is matched whole, as the process list shows it.
-    EXPECT_FALSE(anyProcessNamed(u"0:1", processes));
-    EXPECT_TRUE(anyProcessNamed(u"kworker/0:1", processes));
-    EXPECT_FALSE(anyProcessNamed(u"calc.exe", {}));
+    EXPECT_FALSE(ProcessNames(processes).contains(u"0:1"));
+    EXPECT_TRUE(ProcessNames(processes).contains(u"kworker/0:1"));
+    EXPECT_FALSE(ProcessNames({}).contains(u"calc.exe"));
 }
 
 struct PlanCase {
@@ -99,7 +102,8 @@ TEST(RowsToEnd, AreTheMatchingRowsFromTheBottomUp) {
 }
 
 // The window's side of the pass as a record of calls, for what a real machine does not do on
-// demand: refused ends when the tests run as root, errors in the middle of a pass.
+// demand: refused ends when the tests run as root, errors in the middle of a pass, walks that
+// answer late.
 class RecordingHost : public PassHost {
 public:
     std::vector<std::vector<platform::ProcessEntry>> walks; // one per call, the last repeated
@@ -107,14 +111,34 @@ public:
     std::vector<std::uint32_t> refusing;
     int startResult = 33;
     bool startThrows = false;
-    bool rebuildThrows = false;
+    int failingWalk = 0;    // the walk (counted from 1) that raises an error
+    int failingRebuild = 0; // the rebuild (counted from 1) that raises an error
+    bool answerLater = false; // walks answer only when deliver() is called
     QStringList failingLogLines; // lines whose writing fails
     QStringList calls;
 
-    std::vector<platform::ProcessEntry> walkProcesses() override {
+    void walkProcesses(WalkDone done) override {
         calls << "walk";
         const size_t walk = std::min(walkCount_++, walks.size() - 1);
-        return walks.at(walk);
+        auto snapshot = std::make_shared<ProcessSnapshot>(ProcessSnapshot{walkCount_, walks.at(walk)});
+        std::exception_ptr error;
+        if (static_cast<int>(walkCount_) == failingWalk)
+            error = std::make_exception_ptr(std::runtime_error("walk"));
+        auto answer = [done = std::move(done), snapshot, error] { done(snapshot, error); };
+        if (answerLater)
+            pending_.push_back(std::move(answer));
+        else
+            answer();
+    }
+    // Answers the walks asked for so far; false when there was none.
+    bool deliver() {
+        if (pending_.empty())
+            return false;
+        auto answers = std::move(pending_);
+        pending_.clear();
+        for (auto& answer : answers)
+            answer();
+        return true;
     }
     std::vector<ListRow> processListRows() override { return listRows; }
     platform::EndProcessResult endProcess(std::uint32_t processId, const QString& path) override {
@@ -122,9 +146,9 @@ public:
         const bool refused = std::find(refusing.begin(), refusing.end(), processId) != refusing.end();
         return refused ? platform::EndProcessResult::Refused : platform::EndProcessResult::Ending;
     }
-    void rebuildProcessList() override {
+    void rebuildProcessList(const SnapshotPtr&) override {
         calls << "rebuild";
-        if (rebuildThrows)
+        if (++rebuilds_ == failingRebuild)
             throw std::runtime_error("rebuild");
     }
     int start(const QString& path) override {
@@ -138,9 +162,13 @@ public:
             throw std::runtime_error("log");
         calls << "log" + message;
     }
+    void passBegins() override { calls << "begins"; }
+    void passEnds() override { calls << "ends"; }
 
 private:
     size_t walkCount_ = 0;
+    int rebuilds_ = 0;
+    std::vector<std::function<void()>> pending_;
 };
 
 struct PassFixture : testing::Test {
@@ -149,17 +177,43 @@ struct PassFixture : testing::Test {
 
     void SetUp() override { host.walks = {{}}; }
     void add(const QString& path, const char* mode) { rows.append({path, path, QString::fromLatin1(mode), {}}); }
+    void runPass() {
+        MonitorPass pass(rows, host);
+        pass.begin();
+        EXPECT_FALSE(pass.isRunning());
+    }
 };
 
-TEST_F(PassFixture, EachRowGetsAFreshWalkAndOnlyRunningRowsARebuild) {
+TEST_F(PassFixture, AWalkServesTheRowsAfterItUntilThePassStartsSomething) {
     add("/x/Watcher", "0");   // running, open: only the rebuild
     add("/x/absent", "1");    // absent, close: nothing
     add("/x/看门程序", "0");  // absent, open: started
-    add("/x/weird", "7");     // absent, any other mode: nothing
+    add("/x/weird", "7");     // absent, any other mode: nothing; after the start it walks afresh
     host.walks = {{{100, "/y/WATCHER"}}};
-    runMonitorPass(rows, host);
-    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "walk", "walk", "start /x/看门程序",
-                                       QStringLiteral("log 运行程序〖/x/看门程序〗。"), "walk"}));
+    runPass();
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "rebuild", "start /x/看门程序",
+                                       QStringLiteral("log 运行程序〖/x/看门程序〗。"), "walk", "ends"}));
+}
+
+TEST_F(PassFixture, AProgramStartedByOneRowIsSeenRunningByTheNextRowOfIt) {
+    add("/x/app", "0");
+    add("/y/APP", "0");
+    host.walks = {{}, {{7, "/x/app"}}};
+    runPass();
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "start /x/app", QStringLiteral("log 运行程序〖/x/app〗。"),
+                                       "walk", "rebuild", "ends"}));
+}
+
+TEST_F(PassFixture, AProcessEndedByOneRowIsSeenAsItIsByTheNextRowOfIt) {
+    add("/x/watcher", "1");
+    add("/x/watcher", "1");
+    // The first row ends one of two; the walk after it shows the other, which the second row ends.
+    host.walks = {{{0x10, "/a/watcher"}, {0x11, "/a/watcher"}}, {{0x10, "/a/watcher"}}, {}};
+    host.listRows = {{"watcher", "0010", "/a/watcher"}, {"watcher", "0011", "/a/watcher"}};
+    runPass();
+    const QString ended = QStringLiteral("log 关闭程序〖/x/watcher〗。");
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "end 0011 /a/watcher", ended, "walk", "rebuild",
+                                       "end 0011 /a/watcher", ended, "walk", "rebuild", "ends"}));
 }
 
 TEST_F(PassFixture, EndsTheLowestProcessThatCanBeEndedAndLogsEveryAttempt) {
@@ -170,10 +224,11 @@ TEST_F(PassFixture, EndsTheLowestProcessThatCanBeEndedAndLogsEveryAttempt) {
                      {"other", "0012", "/a/other"},
                      {"Watcher", "0013", "/c/Watcher"}};
     host.refusing = {0x13};
-    runMonitorPass(rows, host);
-    EXPECT_EQ(host.calls, (QStringList{"walk", "end 0013 /c/Watcher", QStringLiteral("log 关闭程序〖/x/watcher〗失败！"),
-                                       "end 0011 /b/WATCHER", QStringLiteral("log 关闭程序〖/x/watcher〗。"),
-                                       "rebuild"}));
+    runPass();
+    EXPECT_EQ(host.calls,
+              (QStringList{"walk", "rebuild", "begins", "end 0013 /c/Watcher", QStringLiteral("log 关闭程序〖/x/watcher〗失败！"),
+                           "end 0011 /b/WATCHER", QStringLiteral("log 关闭程序〖/x/watcher〗。"), "walk", "rebuild",
+                           "ends"}));
 }
 
 TEST_F(PassFixture, EveryRefusalGivesItsLineAndTheRowIsStillRebuilt) {
@@ -181,10 +236,11 @@ TEST_F(PassFixture, EveryRefusalGivesItsLineAndTheRowIsStillRebuilt) {
     host.walks = {{{0x10, "/a/watcher"}}};
     host.listRows = {{"watcher", "0010", "/a/watcher"}, {"watcher", "0011", "/a/watcher"}};
     host.refusing = {0x10, 0x11};
-    runMonitorPass(rows, host);
+    runPass();
     const QString failed = QStringLiteral("log 关闭程序〖/x/watcher〗失败！");
-    EXPECT_EQ(host.calls, (QStringList{"walk", "end 0011 /a/watcher", failed, "end 0010 /a/watcher", failed,
-                                       "rebuild"}));
+    // Nothing was ended: the walk still stands for the rebuild.
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "end 0011 /a/watcher", failed,
+                                       "end 0010 /a/watcher", failed, "rebuild", "ends"}));
 }
 
 TEST_F(PassFixture, AnErrorWhileEndingEndsOnlyThatStep) {
@@ -193,15 +249,16 @@ TEST_F(PassFixture, AnErrorWhileEndingEndsOnlyThatStep) {
     host.walks = {{{0x10, "/a/watcher"}}};
     // A row whose ID column is no ID, then one whose success line cannot be written.
     host.listRows = {{"watcher", "0010", "/a/watcher"}, {"watcher", "xyz", "/a/watcher"}};
-    runMonitorPass(rows, host);
-    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "walk", "start /x/next",
-                                       QStringLiteral("log 运行程序〖/x/next〗。")}));
+    runPass();
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "rebuild", "start /x/next",
+                                       QStringLiteral("log 运行程序〖/x/next〗。"), "ends"}));
 
     host.calls.clear();
     host.listRows = {{"watcher", "0010", "/a/watcher"}};
     host.failingLogLines = {QStringLiteral(" 关闭程序〖/x/watcher〗。")};
-    runMonitorPass(rows, host);
-    EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"walk", "end 0010 /a/watcher", "rebuild"}));
+    runPass();
+    // The process was ended all the same: the rebuild walks afresh.
+    EXPECT_EQ(host.calls.mid(0, 6), (QStringList{"walk", "rebuild", "begins", "end 0010 /a/watcher", "walk", "rebuild"}));
 }
 
 struct StartCase {
@@ -222,8 +279,10 @@ TEST_P(StartOutcome, AboveThirtyTwoIsARunAnythingElseAFailure) {
     host.startThrows = GetParam().throws;
     if (GetParam().successLineFails)
         host.failingLogLines = {QStringLiteral(" 运行程序〖/x/app〗。")};
-    runMonitorPass(rows, host);
-    EXPECT_EQ(host.calls, (QStringList{"walk", "start /x/app", "log" + QString::fromUtf8(GetParam().line)}));
+    MonitorPass pass(rows, host);
+    pass.begin();
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "start /x/app",
+                                       "log" + QString::fromUtf8(GetParam().line), "ends"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, StartOutcome,
@@ -235,21 +294,89 @@ INSTANTIATE_TEST_SUITE_P(Results, StartOutcome,
                                          StartCase{33, true, false, " 运行程序〖/x/app〗失败。"},
                                          StartCase{33, false, true, " 运行程序〖/x/app〗失败。"}));
 
-TEST_F(PassFixture, AnErrorOutsideTheGuardedStepsEndsThePass) {
-    add("/x/running", "0");
-    add("/x/absent", "0");
-    host.walks = {{{1, "/y/running"}}};
-    host.rebuildThrows = true;
-    EXPECT_THROW(runMonitorPass(rows, host), std::runtime_error);
-    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild"}));
+struct ErrorCase {
+    const char* name;
+    int failingWalk;
+    int failingRebuild;
+    const char* failingLine;
+    std::vector<const char*> calls;
+};
 
-    // A failure line that cannot be written either ends it too.
-    RecordingHost failingLog;
-    failingLog.walks = {{}};
-    failingLog.startResult = 2;
-    failingLog.failingLogLines = {QStringLiteral(" 运行程序〖/x/running〗失败。")};
-    EXPECT_THROW(runMonitorPass(rows, failingLog), std::runtime_error);
-    EXPECT_EQ(failingLog.calls, (QStringList{"walk", "start /x/running"}));
+class ErrorOutsideTheGuardedSteps : public testing::TestWithParam<ErrorCase> {};
+
+// The rows after the error wait for the next pass; a pass that had begun still ends as a pass does.
+TEST_P(ErrorOutsideTheGuardedSteps, EndsThePassThere) {
+    MonitorList rows;
+    rows.append({"/x/running", "running", "0", {}});
+    rows.append({"/x/absent", "absent", "0", {}});
+    RecordingHost host;
+    host.walks = {{{1, "/y/running"}}};
+    host.startResult = 2;
+    host.failingWalk = GetParam().failingWalk;
+    host.failingRebuild = GetParam().failingRebuild;
+    if (GetParam().failingLine)
+        host.failingLogLines = {QString::fromUtf8(GetParam().failingLine)};
+    MonitorPass pass(rows, host);
+    pass.begin();
+    EXPECT_FALSE(pass.isRunning());
+    QStringList expected;
+    for (const char* call : GetParam().calls)
+        expected << QString::fromUtf8(call);
+    EXPECT_EQ(host.calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrorOutsideTheGuardedSteps,
+    testing::Values(
+        // Before the pass has begun: its timer is left as it was, and nothing is logged.
+        ErrorCase{"FirstWalk", 1, 0, nullptr, {"walk"}},
+        ErrorCase{"FirstRebuild", 0, 1, nullptr, {"walk", "rebuild"}},
+        // A running row's rebuild.
+        ErrorCase{"RowRebuild", 0, 2, nullptr, {"walk", "rebuild", "begins", "rebuild", "ends"}},
+        // The failure line of a start.
+        ErrorCase{"FailureLine", 0, 0, " 运行程序〖/x/absent〗失败。",
+                  {"walk", "rebuild", "begins", "rebuild", "start /x/absent", "ends"}}),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PassFixture, AWalkThatFailsForARowEndsThePass) {
+    add("/x/first", "0");
+    add("/x/second", "0");
+    host.failingWalk = 2; // the walk after the first row's start
+    host.startResult = 2;
+    runPass();
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "start /x/first",
+                                       QStringLiteral("log 运行程序〖/x/first〗失败。"), "walk", "ends"}));
+}
+
+TEST_F(PassFixture, WaitsForALateWalkAndGoesOnWhereItStopped) {
+    add("/x/app", "0");
+    host.answerLater = true;
+    MonitorPass pass(rows, host);
+    pass.begin();
+    EXPECT_TRUE(pass.isRunning());
+    EXPECT_EQ(host.calls, QStringList{"walk"});
+    // A second tick while it waits starts nothing more.
+    pass.begin();
+    EXPECT_EQ(host.calls, QStringList{"walk"});
+    EXPECT_TRUE(host.deliver());
+    EXPECT_FALSE(pass.isRunning());
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "start /x/app",
+                                       QStringLiteral("log 运行程序〖/x/app〗。"), "ends"}));
+}
+
+TEST_F(PassFixture, AnAbandonedPassTakesNoFurtherStep) {
+    add("/x/app", "0");
+    host.answerLater = true;
+    MonitorPass pass(rows, host);
+    pass.begin();
+    pass.abandon();
+    EXPECT_FALSE(pass.isRunning());
+    EXPECT_TRUE(host.deliver());
+    EXPECT_EQ(host.calls, QStringList{"walk"});
+    // The next pass is a pass of its own.
+    pass.begin();
+    EXPECT_TRUE(host.deliver());
+    EXPECT_EQ(host.calls.mid(1, 3), (QStringList{"walk", "rebuild", "begins"}));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "monitor/MonitorFixture.h"
 #include "processes/ProcessPage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/ProcessListRows.h"
 
 using namespace tarvonel;
 
@@ -434,9 +435,7 @@ void MonitorPageTest::delInAnEmptyListNeverReachesTheProcessPage() {
     // A process is chosen on the process page: the main menu's Del would ask to end it.
     ProcessPage* processes = s.form->ProcTabSheet;
     processes->RefreshButtonClick();
-    for (int i = 0; i < processes->ProcListView->topLevelItemCount(); ++i)
-        if (processes->ProcListView->topLevelItem(i)->text(0) == "monitor-victim")
-            processes->ProcListView->setCurrentItem(processes->ProcListView->topLevelItem(i));
+    process_list::select(processes, process_list::rowWithId(processes, id));
     QVERIFY(processes->selectedProcess());
 
     s.pressOnList(); // no rows: D1 is disabled

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "eventlog/LogPage.h"
@@ -41,8 +42,9 @@ public:
             throw OsError("walk /proc", EMFILE);
         return LinuxOs::walkProcesses();
     }
-    int failingWalk = 0;
-    int walks = 0;
+    // Set by the test, counted on the walker's thread.
+    std::atomic<int> failingWalk{0};
+    std::atomic<int> walks{0};
 };
 
 QByteArray commandLine(std::uint32_t id) {
@@ -137,7 +139,7 @@ void MonitorPassTest::rowsWithNothingToDoWriteNothingOfTheirOwn() {
 void MonitorPassTest::anEmptyListOnlyRefreshes() {
     MonitorSetup s;
     const int before = static_cast<int>(s.lines().size());
-    s.page->AppRunTimerTimer();
+    QVERIFY(s.runPassToItsEnd());
     // The timer is on again after the pass, whatever it was before.
     QVERIFY(s.page->AppRunTimer->isActive());
     QCOMPARE(s.page->AppRunTimer->interval(), 10000);
@@ -153,17 +155,13 @@ void MonitorPassTest::anErrorEndsThePassButTheTimerComesBack() {
     const QString second = s.folderPath() + "/second-missing";
     s.addRow(first, "0");
     s.addRow(second, "0");
-    // The first rebuild and the first row's walk go through; the second row's walk fails.
+    // The first rebuild's walk goes through and serves the first row; the second row walks afresh
+    // after the first row's start, and that walk fails.
     os.walks = 0;
-    os.failingWalk = 3;
+    os.failingWalk = 2;
     const int before = static_cast<int>(s.lines().size());
-    bool escaped = false;
-    try {
-        s.page->AppRunTimerTimer();
-    } catch (const OsError&) {
-        escaped = true; // for the application's guard to discard
-    }
-    QVERIFY(escaped);
+    QVERIFY(s.runPassToItsEnd());
+    QCOMPARE(os.walks, 2);
     QCOMPARE(s.messagesAfter(before), (QStringList{refreshed, notStarted(first)}));
     QVERIFY(s.page->AppRunTimer->isActive());
     s.page->AppRunTimer->stop();
@@ -183,13 +181,8 @@ void MonitorPassTest::anErrorInTheFirstRebuildLeavesTheTimerAlone() {
         os.walks = 0;
         os.failingWalk = 1;
         const int before = static_cast<int>(s.lines().size());
-        bool escaped = false;
-        try {
-            s.page->AppRunTimerTimer();
-        } catch (const OsError&) {
-            escaped = true;
-        }
-        QVERIFY(escaped);
+        QVERIFY(s.runPassToItsEnd());
+        QCOMPARE(os.walks, 1);
         QCOMPARE(s.page->AppRunTimer->isActive(), running);
         QCOMPARE(s.messagesAfter(before), QStringList());
     }

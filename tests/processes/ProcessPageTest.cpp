@@ -20,6 +20,7 @@
 #include "processes/ProcessId.h"
 #include "processes/ProcessPage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/ProcessListRows.h"
 #include "support/ProgramFolder.h"
 
 using namespace tarvonel;
@@ -81,19 +82,12 @@ private:
     std::vector<std::unique_ptr<QProcess>> children_;
 };
 
-QTreeWidgetItem* rowOf(const ProcessPage* page, std::uint32_t id) {
-    const QString shown = formatProcessId(id);
-    for (int i = 0; i < page->ProcListView->topLevelItemCount(); ++i)
-        if (page->ProcListView->topLevelItem(i)->text(1) == shown)
-            return page->ProcListView->topLevelItem(i);
-    return nullptr;
-}
+std::optional<ListRow> rowOf(const ProcessPage* page, std::uint32_t id) { return process_list::columnsOf(page, id); }
 
 void select(ProcessPage* page, std::uint32_t id) {
-    QTreeWidgetItem* row = rowOf(page, id);
-    QVERIFY(row);
-    page->ProcListView->setCurrentItem(row);
-    row->setSelected(true);
+    const int row = process_list::rowWithId(page, id);
+    QVERIFY(row >= 0);
+    process_list::select(page, row);
 }
 
 // Refuses every request to end, as the system does for another user's process.
@@ -141,19 +135,19 @@ void ProcessPageTest::refreshListsEveryProcessAndSelectsNothing() {
 
     s.page->RefreshButtonClick();
     for (std::uint32_t id : {first, second}) {
-        QTreeWidgetItem* row = rowOf(s.page, id);
+        const std::optional<ListRow> row = rowOf(s.page, id);
         QVERIFY(row);
-        QCOMPARE(row->text(0), QStringLiteral("看门程序"));
-        QCOMPARE(row->text(2), watcher); // two rows from one file: same path, different IDs
-        QCOMPARE(parseProcessId(row->text(1)), std::optional<std::uint32_t>(id));
+        QCOMPARE(row->name, QStringLiteral("看门程序"));
+        QCOMPARE(row->path, watcher); // two rows from one file: same path, different IDs
+        QCOMPARE(parseProcessId(row->id), std::optional<std::uint32_t>(id));
     }
     // A script shows under its own path, so the monitor can tell it runs.
     QTRY_VERIFY_WITH_TIMEOUT((s.page->RefreshButtonClick(), rowOf(s.page, scripted) &&
-                                                                 rowOf(s.page, scripted)->text(2) == script),
+                                                                 rowOf(s.page, scripted)->path == script),
                              10000);
-    QCOMPARE(rowOf(s.page, scripted)->text(0), QStringLiteral("watch.sh"));
+    QCOMPARE(rowOf(s.page, scripted)->name, QStringLiteral("watch.sh"));
 
-    QVERIFY(s.page->ProcListView->selectedItems().isEmpty());
+    QVERIFY(process_list::nothingSelected(s.page));
     QVERIFY(s.logLinesEndingWith(QStringLiteral(" 刷新进程...")) >= 1);
     // The log page was reloaded: its last line is the refresh.
     QVERIFY(s.form->LogTabSheet->LogoMemo->toPlainText().trimmed().endsWith(QStringLiteral(" 刷新进程...")));
@@ -173,7 +167,7 @@ void ProcessPageTest::choosingARowShowsItsModules() {
 
     // A refresh keeps the module list and selects nothing.
     s.page->RefreshButtonClick();
-    QVERIFY(s.page->ProcListView->selectedItems().isEmpty());
+    QVERIFY(process_list::nothingSelected(s.page));
     QCOMPARE(s.page->DllListView->topLevelItem(0)->text(2), watcher);
 
     // Moving on with the keyboard reloads at the key's release.
@@ -187,7 +181,7 @@ void ProcessPageTest::endingRemovesTheRowWithoutRebuildAndLogs() {
     Setup s;
     const std::uint32_t id = s.children.start(s.children.copySleeper(QStringLiteral("要结束的")));
     s.page->RefreshButtonClick();
-    const int rowsBefore = s.page->ProcListView->topLevelItemCount();
+    const int rowsBefore = process_list::count(s.page);
     select(s.page, id);
     s.page->ProcListViewClick();
     const QString shownModule = s.page->DllListView->topLevelItem(0)->text(2);
@@ -201,12 +195,14 @@ void ProcessPageTest::endingRemovesTheRowWithoutRebuildAndLogs() {
     QCOMPARE(answerer.boxes()[0].icon, QMessageBox::Question);
     QCOMPARE(answerer.boxes()[0].defaultButton, QStringLiteral("否(&N)"));
     QVERIFY(s.children.hasEnded(id));
-    QCOMPARE(s.page->ProcListView->topLevelItemCount(), rowsBefore - 1);
+    QCOMPARE(process_list::count(s.page), rowsBefore - 1);
     QVERIFY(!rowOf(s.page, id));
     QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 杀掉进程页进程〖要结束的〗。")), 1);
     QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 刷新进程...")), 1); // no rebuild
-    if (s.page->ProcListView->selectedItems().isEmpty())
-        QCOMPARE(s.page->DllListView->topLevelItem(0)->text(2), shownModule);
+    // No neighbour inherits the selection: the next Del must not end an unrelated process.
+    QVERIFY(process_list::nothingSelected(s.page));
+    QVERIFY(!s.page->selectedProcess());
+    QCOMPARE(s.page->DllListView->topLevelItem(0)->text(2), shownModule);
 }
 
 void ProcessPageTest::refusedEndGivesItsMessageAndNoLogLine() {
@@ -257,9 +253,8 @@ void ProcessPageTest::bareNameIsNeverDeleted() {
     const QString sameName = s.folder.makeFile("kworker", "a file that must stay");
     const QString before = QDir::currentPath();
     QDir::setCurrent(s.folder.dir.path());
-    auto* row = new QTreeWidgetItem(QStringList{"kworker", "0002", "kworker"});
-    s.page->ProcListView->addTopLevelItem(row);
-    row->setSelected(true);
+    s.page->processList().show({1000, {{2, "kworker"}}});
+    process_list::select(s.page, 0);
     MessageBoxAnswerer answerer;
     answerer.answerNextBox(QMessageBox::No);
     answerer.answerNextBox(QMessageBox::Yes);

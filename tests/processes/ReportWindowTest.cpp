@@ -24,6 +24,7 @@
 
 #include "BuildInfo.h"
 #include "app/TProcessForm.h"
+#include "processes/ProcessListModel.h"
 #include "processes/ProcessPage.h"
 #include "processes/ProcessReport.h"
 #include "processes/ReportCommands.h"
@@ -159,9 +160,8 @@ struct Setup {
     }
     QStringList processLines() const {
         QStringList lines;
-        for (int i = 0; i < page->ProcListView->topLevelItemCount(); ++i)
-            lines << page->ProcListView->topLevelItem(i)->text(2) + "   " +
-                         page->ProcListView->topLevelItem(i)->text(1);
+        for (const ListRow& row : page->processList().columns())
+            lines << row.path + "   " + row.id;
         return lines;
     }
 };
@@ -408,7 +408,7 @@ void ReportWindowTest::savedReportHoldsTheProcessListAndRefillsTheModuleList() {
     }
 
     // The module list: the last row's modules, as the report lists them, each under that row's ID.
-    const QString lastId = s.page->ProcListView->topLevelItem(s.page->ProcListView->topLevelItemCount() - 1)->text(1);
+    const QString lastId = s.page->processList().columns().back().id;
     const qsizetype lastModules = lines.indexOf(rows.last()) + 1;
     QVERIFY(!s.moduleListIsMarked());
     for (int i = 0; i < s.page->DllListView->topLevelItemCount(); ++i) {

@@ -25,6 +25,7 @@
 #include "processes/ProcessId.h"
 #include "processes/ProcessPage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/ProcessListRows.h"
 #include "support/ProgramFolder.h"
 #include "versioninfo/TMainForm.h"
 #include "versioninfo/VersionFixtures.h"
@@ -273,16 +274,9 @@ Opened openWith(QAction* item) {
     return opened;
 }
 
-QTreeWidgetItem* rowWithId(QTreeWidget* list, std::uint32_t id) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(1) == formatProcessId(id))
-            return list->topLevelItem(i);
-    return nullptr;
-}
-
-void pressOn(QTreeWidget* list, QTreeWidgetItem* row) {
-    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+void pressAt(QAbstractItemView* list, const QRect& row) {
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row.center());
 }
 
 } // namespace
@@ -301,9 +295,9 @@ void FileVersionWindowTest::menuItemsFollowTheListUsedLast() {
     form->show();
     ProcessPage* page = form->ProcTabSheet;
     page->RefreshButtonClick();
-    QTreeWidgetItem* process = rowWithId(page->ProcListView, id);
-    QVERIFY(process);
-    page->ProcListView->setCurrentItem(process);
+    const int process = process_list::rowWithId(page, id);
+    QVERIFY(process >= 0);
+    process_list::select(page, process);
     page->ProcListViewClick();
     QTreeWidget* modules = page->DllListView;
     QVERIFY(modules->topLevelItemCount() >= 2);
@@ -317,12 +311,12 @@ void FileVersionWindowTest::menuItemsFollowTheListUsedLast() {
     QCOMPARE(opened.fileName, watcher);
     QCOMPARE(opened.rows, 0); // an ELF program has no version resource
 
-    pressOn(modules, library);
+    pressAt(modules, modules->visualItemRect(library));
     QVERIFY(!page->ProcListLastUsed);
     QCOMPARE(openWith(form->Menu.P6).fileName, libraryPath);
     QCOMPARE(openWith(page->RightP4).fileName, libraryPath);
 
-    pressOn(page->ProcListView, rowWithId(page->ProcListView, id));
+    pressAt(page->ProcListView, process_list::rectOf(page, process_list::rowWithId(page, id)));
     QVERIFY(page->ProcListLastUsed);
     QCOMPARE(openWith(form->Menu.P6).fileName, watcher);
     QCOMPARE(openWith(page->P4).fileName, watcher);

@@ -1,0 +1,55 @@
+#include "monitor/PagePassHost.h"
+
+#include <QTimer>
+
+#include "eventlog/EventLog.h"
+#include "monitor/ExecuteFile.h"
+#include "monitor/MonitorPage.h"
+#include "processes/ProcessListModel.h"
+#include "processes/ProcessPage.h"
+#include "processes/ProcessWalker.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/PageContext.h"
+
+namespace tarvonel {
+
+void PagePassHost::walkProcesses(WalkDone done) {
+    processes_.walker().walkInBackground(&page_, [this, done = std::move(done)](SnapshotPtr walk,
+                                                                                std::exception_ptr error) {
+        // The window closed while the walk ran: nothing more of the pass may happen.
+        if (context_.isClosing && context_.isClosing()) {
+            page_.pass_->abandon();
+            return;
+        }
+        done(std::move(walk), error);
+    });
+}
+
+std::vector<ListRow> PagePassHost::processListRows() { return processes_.processList().columns(); }
+
+platform::EndProcessResult PagePassHost::endProcess(std::uint32_t processId, const QString& pathColumn) {
+    return context_.os.endProcess(processId, pathColumn);
+}
+
+void PagePassHost::rebuildProcessList(const SnapshotPtr& walk) {
+    processes_.showProcesses(*walk);
+    processes_.ProcListViewClick();
+}
+
+int PagePassHost::start(const QString& path) { return ExecuteFile(context_.os, context_.owner, path, {}, {}); }
+
+void PagePassHost::log(const QString& message) { context_.log.append(message); }
+
+void PagePassHost::passBegins() { page_.AppRunTimer->stop(); }
+
+void PagePassHost::passEnds() {
+    // Also when an error ended the pass early: the log page shows what happened, and the next tick comes.
+    widgets::runGuarded([this] {
+        if (context_.reloadLogPage)
+            context_.reloadLogPage();
+    });
+    page_.AppRunTimer->start();
+    emit page_.passFinished();
+}
+
+} // namespace tarvonel
