@@ -136,6 +136,50 @@ void MonitorPassTest::rowsWithNothingToDoWriteNothingOfTheirOwn() {
     QCOMPARE(s.runningFromFolder(), std::vector<std::uint32_t>{id});
 }
 
+// A walk serves several rows only until the pass itself starts or ends something: a later row of
+// the same program then sees it as it is.
+void MonitorPassTest::laterRowsSeeWhatEarlierRowsStarted() {
+    MonitorSetup s;
+    const QString program = s.sleeperNamed("monitor-twice");
+    s.addRow(program, "0");
+    s.addRow(program, "0"); // started by the row above: running, so not started a second time
+    s.addRow(s.folderPath() + "/MONITOR-TWICE", "1"); // and then ended, in the same pass
+    QCOMPARE(passMessages(s), (QStringList{refreshed, started(program), refreshed,
+                                           closed(s.folderPath() + "/MONITOR-TWICE"), refreshed}));
+    // One copy was started, and that copy was ended.
+    QTRY_VERIFY_WITH_TIMEOUT(s.runningFromFolder(program).empty(), kProcessLimitMs);
+}
+
+// The walks run off the window's thread: while the pass waits for one, the event loop goes on.
+void MonitorPassTest::theWindowPaintsWhileThePassWaits() {
+    MonitorSetup s;
+    s.addRow(s.folderPath() + "/absent", "1");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    s.page->AppRunTimerTimer();
+    QVERIFY(s.page->passRunning());
+    QVERIFY(QTest::qWaitFor([&] { return !s.page->passRunning(); }, kProcessLimitMs));
+    QVERIFY(ticks > 0);
+    s.page->AppRunTimer->stop();
+}
+
+void MonitorPassTest::closingDuringAPassEndsIt() {
+    MonitorSetup s;
+    const QString program = s.sleeperNamed("monitor-after-close");
+    s.addRow(program, "0");
+    s.page->AppRunTimerTimer();
+    QVERIFY(s.page->passRunning());
+    s.form->close();
+    const QStringList closedLog = s.lines();
+    QTest::qWait(200);
+    // Nothing after the close line, nothing started, and the timer stays off.
+    QCOMPARE(s.lines(), closedLog);
+    QVERIFY(s.runningFromFolder().empty());
+    QVERIFY(!s.page->AppRunTimer->isActive());
+}
+
 void MonitorPassTest::anEmptyListOnlyRefreshes() {
     MonitorSetup s;
     const int before = static_cast<int>(s.lines().size());

@@ -10,6 +10,9 @@ private slots:
     void aProgramThatCannotStartFailsOnEveryPass_data();
     void aProgramThatCannotStartFailsOnEveryPass();
     void rowsWithNothingToDoWriteNothingOfTheirOwn();
+    void laterRowsSeeWhatEarlierRowsStarted();
+    void theWindowPaintsWhileThePassWaits();
+    void closingDuringAPassEndsIt();
     void anEmptyListOnlyRefreshes();
     void anErrorEndsThePassButTheTimerComesBack();
     void anErrorInTheFirstRebuildLeavesTheTimerAlone();
