@@ -1,21 +1,24 @@
-// One monitor pass on the real window (offscreen): 50 rows against 500 running processes, with
-// nothing to start or end, once with a fresh log and once with the log page holding a 50 MB log.
-// Rows whose programs are absent (mode close) cost a process walk each; rows whose programs run
-// (mode open) cost a walk and a rebuild of the process list, with its log line and log reload.
+// One monitor pass on the real window (offscreen, shown on the process page), with nothing to
+// start or end, across a grid of rows {10, 50, 200} and processes {250, 750, 2,300}: its time, its
+// processor time (the whole program, and the window's thread alone) and the longest wait of the
+// event loop while it runs, which is what a user sees as a frozen window.
 #include <benchmark/benchmark.h>
 
 #include "WindowBenchMain.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "monitor/MonitorList.h"
 #include "monitor/MonitorPage.h"
 #include "platform/Os.h"
+#include "processes/ProcessListModel.h"
 #include "processes/ProcessPage.h"
 #include "text/Gbk.h"
 
@@ -34,8 +38,7 @@ namespace {
 
 using tarvonel::platform::systemOs;
 
-constexpr int kRows = 50;
-constexpr int kProcesses = 500;
+constexpr int kMostRows = 200;
 constexpr qsizetype kBigLog = 50 * 1024 * 1024;
 
 // Copies of the sleeper, each started once and said ready; killed and reaped at the end, and
@@ -73,34 +76,40 @@ private:
     std::vector<pid_t> pids_;
 };
 
+// The machine grows as the benchmarks ask: watched programs for the rows, fillers for the count.
 struct Machine {
     QTemporaryDir folder;
     Programs programs;
     QStringList running; // the rows' programs, one process each
     QStringList absent;  // programs no process bears the name of
-    int processes = 0;
+    QString filler;
 
     Machine() {
-        const QString filler = copy("filler");
-        for (int i = 0; i < kRows; ++i) {
-            running << copy(QStringLiteral("watched-%1").arg(i));
+        filler = copy("filler");
+        for (int i = 0; i < kMostRows; ++i)
             absent << folder.filePath(QStringLiteral("absent-%1").arg(i));
-            programs.start(running.back());
-        }
-        // Other programs come and go meanwhile: topped up until the walk sees enough.
-        for (int round = 0; round < 10; ++round) {
-            const int left = kProcesses - static_cast<int>(systemOs().walkProcesses().size());
-            for (int i = 0; i < left; ++i)
-                programs.start(filler);
-            if (left <= 0)
-                break;
-        }
-        processes = static_cast<int>(systemOs().walkProcesses().size());
     }
     QString copy(const QString& name) const {
         const QString path = folder.filePath(name);
         QFile::copy(QStringLiteral(TARVONEL_SLEEPER), path);
         return path;
+    }
+    void watch(int rows) {
+        while (running.size() < rows) {
+            running << copy(QStringLiteral("watched-%1").arg(running.size()));
+            programs.start(running.back());
+        }
+    }
+    // Other programs come and go meanwhile: topped up until the walk sees enough.
+    int topUpTo(int processes) {
+        for (int round = 0; round < 10; ++round) {
+            const int left = processes - static_cast<int>(systemOs().walkProcesses().size());
+            if (left <= 0)
+                break;
+            for (int i = 0; i < left; ++i)
+                programs.start(filler);
+        }
+        return static_cast<int>(systemOs().walkProcesses().size());
     }
 };
 
@@ -121,79 +130,131 @@ void writeBigLog(const QString& path) {
         log.write(block);
 }
 
+double cpuMilliseconds(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Ticks every 10 ms while a pass runs and keeps the longest gap between two ticks.
+class StallMeter {
+public:
+    StallMeter() {
+        ticker_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, sinceLast_.restart());
+        });
+    }
+    void start() {
+        sinceLast_.start();
+        ticker_.start(10);
+    }
+    void stop() {
+        longest_ = std::max(longest_, sinceLast_.elapsed());
+        ticker_.stop();
+    }
+    qint64 longestMs() const { return longest_; }
+
+private:
+    QTimer ticker_;
+    QElapsedTimer sinceLast_;
+    qint64 longest_ = 0;
+};
+
 // One pass to its end, its walks answered from the event loop; the timer it switches on is stopped.
 void runPass(tarvonel::MonitorPage& page) {
     page.AppRunTimerTimer();
     while (page.passRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     page.AppRunTimer->stop();
-}
-
-// The first event loop lays out the log page's text, once: that is start-up's cost, not a pass's.
-void warmUp(tarvonel::TProcessForm& form) {
-    QCoreApplication::processEvents();
-    runPass(*form.ControlTabSheet);
+    // What the pass left for the event loop (the repaint, the log page's layout) is part of its cost.
     QCoreApplication::processEvents();
 }
 
-void monitorPass(benchmark::State& state, bool rowsRun, bool bigLog) {
+void monitorPass(benchmark::State& state, int rows, int processes, bool rowsRun, bool bigLog) {
     Machine& m = machine();
+    m.watch(rowsRun ? rows : 0);
+    const int shownProcesses = m.topUpTo(processes);
     QTemporaryDir programFolder;
     if (bigLog)
         writeBigLog(programFolder.filePath("logo.txt"));
     tarvonel::TProcessForm form(systemOs(), programFolder.path());
+    form.show();
     tarvonel::MonitorPage* page = form.ControlTabSheet;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const QString& path = rowsRun ? m.running[i] : m.absent[i];
         form.monitorList().append({path, path, rowsRun ? "0" : "1", {}});
     }
-    warmUp(form);
-    for (auto _ : state) {
+    // The first event loop lays out the window and the log page, once: start-up's cost, not a pass's.
+    QCoreApplication::processEvents();
+    runPass(*page);
+
+    StallMeter stalls;
+    const double programBefore = cpuMilliseconds(RUSAGE_SELF);
+    const double windowBefore = cpuMilliseconds(RUSAGE_THREAD);
+    stalls.start();
+    for (auto _ : state)
         runPass(*page);
-        // What the pass left for the event loop (the log page's layout) is part of its cost.
-        QCoreApplication::processEvents();
-    }
-    state.counters["processes"] = m.processes;
-    state.counters["rows"] = kRows;
+    stalls.stop();
+    const double passes = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = (cpuMilliseconds(RUSAGE_SELF) - programBefore) / passes;
+    state.counters["window_cpu_ms"] = (cpuMilliseconds(RUSAGE_THREAD) - windowBefore) / passes;
+    state.counters["stall_ms"] = static_cast<double>(stalls.longestMs());
+    state.counters["processes"] = shownProcesses;
+    state.counters["rows"] = rows;
     form.close();
 }
 
-void BM_MonitorPassAbsentRows(benchmark::State& state) { monitorPass(state, false, false); }
-void BM_MonitorPassAbsentRowsBigLog(benchmark::State& state) { monitorPass(state, false, true); }
-void BM_MonitorPassRunningRows(benchmark::State& state) { monitorPass(state, true, false); }
-void BM_MonitorPassRunningRowsBigLog(benchmark::State& state) { monitorPass(state, true, true); }
-BENCHMARK(BM_MonitorPassAbsentRows)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MonitorPassAbsentRowsBigLog)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MonitorPassRunningRows)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MonitorPassRunningRowsBigLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Registered in order of the process count: the machine only grows.
+void registerGrid() {
+    for (int processes : {250, 750, 2300})
+        for (int rows : {10, 50, 200})
+            benchmark::RegisterBenchmark(
+                QStringLiteral("BM_MonitorPassRunning/rows:%1/processes:%2").arg(rows).arg(processes).toStdString().c_str(),
+                [rows, processes](benchmark::State& state) { monitorPass(state, rows, processes, true, false); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    // Absent rows, and the log page holding a large log: the pass's cost must not grow with it.
+    benchmark::RegisterBenchmark("BM_MonitorPassAbsent/rows:50/processes:2300",
+                                 [](benchmark::State& state) { monitorPass(state, 50, 2300, false, false); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_MonitorPassRunningBigLog/rows:50/processes:2300",
+                                 [](benchmark::State& state) { monitorPass(state, 50, 2300, true, true); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 // The parts, to tell what the pass spends its time on.
 void BM_MonitorOneWalk(benchmark::State& state) {
-    const Machine& m = machine();
+    const int processes = static_cast<int>(systemOs().walkProcesses().size());
     for (auto _ : state)
         benchmark::DoNotOptimize(systemOs().walkProcesses());
-    state.counters["processes"] = m.processes;
+    state.counters["processes"] = processes;
 }
-BENCHMARK(BM_MonitorOneWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_MonitorOneRebuild(benchmark::State& state, bool bigLog) {
-    const Machine& m = machine();
+void BM_MonitorOneRebuild(benchmark::State& state) {
     QTemporaryDir programFolder;
-    if (bigLog)
-        writeBigLog(programFolder.filePath("logo.txt"));
     tarvonel::TProcessForm form(systemOs(), programFolder.path());
-    warmUp(form);
+    form.show();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         form.ProcTabSheet->RefreshButtonClick();
         form.ProcTabSheet->ProcListViewClick();
         QCoreApplication::processEvents();
     }
-    state.counters["processes"] = m.processes;
+    state.counters["processes"] = form.processList().count();
     form.close();
 }
-BENCHMARK_CAPTURE(BM_MonitorOneRebuild, freshLog, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_MonitorOneRebuild, bigLog, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    registerGrid();
+    benchmark::RegisterBenchmark("BM_MonitorOneWalk", BM_MonitorOneWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_MonitorOneRebuild", BM_MonitorOneRebuild)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return runWindowBenchmarks(argc, argv);
+}

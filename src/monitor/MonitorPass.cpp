@@ -23,11 +23,13 @@ RowPlan planRow(bool running, const QString& mode) {
     return {false, mode == QLatin1String(monitorModeOpen) ? RowStep::Start : RowStep::Nothing};
 }
 
-std::vector<int> rowsToEnd(QStringView name, const std::vector<ListRow>& processRows) {
+std::vector<int> rowsToEnd(QStringView name, const std::vector<ListRow>& processRows, const QString& linkTarget) {
     std::vector<int> rows;
-    for (int row = static_cast<int>(processRows.size()) - 1; row >= 0; --row)
-        if (sameProgramName(processRows[static_cast<size_t>(row)].name, name))
+    for (int row = static_cast<int>(processRows.size()) - 1; row >= 0; --row) {
+        const ListRow& process = processRows[static_cast<size_t>(row)];
+        if (sameProgramName(process.name, name) || (!linkTarget.isEmpty() && process.path == linkTarget))
             rows.push_back(row);
+    }
     return rows;
 }
 
@@ -140,10 +142,13 @@ void MonitorPass::testRow() {
     // Copied: the row may not outlive what the steps below run.
     const MonitorEntry entry = rows_.at(next_);
     const QString name = programNameOf(entry.path);
-    const RowPlan plan = planRow(names_->contains(name), entry.mode);
+    // A link runs under the name of the file it leads to (python3 runs as python3.11).
+    const QString linkTarget = host_.linkTarget(entry.path);
+    const bool running = names_->contains(name) || (!linkTarget.isEmpty() && names_->runs(linkTarget));
+    const RowPlan plan = planRow(running, entry.mode);
     if (plan.step == RowStep::EndOne) {
         try {
-            if (endOneProcess(entry.path, name))
+            if (endOneProcess(entry.path, name, linkTarget))
                 walkIsCurrent_ = false;
         } catch (...) {
             // The ending step is guarded: its error ends it without a line. It may have ended one.
@@ -170,9 +175,9 @@ void MonitorPass::finish() {
     host_.passEnds();
 }
 
-bool MonitorPass::endOneProcess(const QString& path, QStringView name) {
+bool MonitorPass::endOneProcess(const QString& path, QStringView name, const QString& linkTarget) {
     const std::vector<ListRow> processRows = host_.processListRows();
-    for (int row : rowsToEnd(name, processRows)) {
+    for (int row : rowsToEnd(name, processRows, linkTarget)) {
         const ListRow& process = processRows[static_cast<size_t>(row)];
         const std::optional<std::uint32_t> processId = parseProcessId(process.id);
         if (!processId)

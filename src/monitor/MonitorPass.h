@@ -33,8 +33,9 @@ struct RowPlan {
 RowPlan planRow(bool running, const QString& mode);
 
 // The rows of the process list to try, in order, to end one process named `name`: the matching
-// rows from the bottom of the list up.
-std::vector<int> rowsToEnd(QStringView name, const std::vector<ListRow>& processRows);
+// rows from the bottom of the list up. Where the row's path is a link, `linkTarget` is the file it
+// leads to, and a process running that file matches too.
+std::vector<int> rowsToEnd(QStringView name, const std::vector<ListRow>& processRows, const QString& linkTarget = {});
 
 // The window's side of the pass: the process list, the system, the opener, the log and the timer.
 class PassHost {
@@ -51,6 +52,9 @@ public:
     // Shows the walk as a rebuild of the process list (with its own log line) and reloads its
     // module list.
     virtual void rebuildProcessList(const SnapshotPtr& walk) = 0;
+    // The file a row's path leads to when that path is a symbolic link (with every link on the
+    // way resolved, as a process's executable is reported); empty for anything else.
+    virtual QString linkTarget(const QString& path) = 0;
     // Opens the program; the result follows the shell's convention, above 32 is success.
     virtual int start(const QString& path) = 0;
     virtual void log(const QString& message) = 0;
@@ -88,7 +92,7 @@ private:
     void testRow();
     void finish();
     // Each refused attempt is logged and the next row up is tried; true when one was ended.
-    bool endOneProcess(const QString& path, QStringView name);
+    bool endOneProcess(const QString& path, QStringView name, const QString& linkTarget);
     void startProgram(const QString& path);
 
     const RowList<MonitorEntry>& rows_;

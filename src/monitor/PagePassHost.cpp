@@ -1,5 +1,6 @@
 #include "monitor/PagePassHost.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include "eventlog/EventLog.h"
@@ -34,6 +35,11 @@ platform::EndProcessResult PagePassHost::endProcess(std::uint32_t processId, con
 void PagePassHost::rebuildProcessList(const SnapshotPtr& walk) {
     processes_.showProcesses(*walk);
     processes_.ProcListViewClick();
+}
+
+QString PagePassHost::linkTarget(const QString& path) {
+    const QFileInfo file(path);
+    return file.isSymLink() ? file.canonicalFilePath() : QString();
 }
 
 int PagePassHost::start(const QString& path) { return ExecuteFile(context_.os, context_.owner, path, {}, {}); }

@@ -19,6 +19,7 @@ public:
     std::vector<ListRow> processListRows() override;
     platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn) override;
     void rebuildProcessList(const SnapshotPtr& walk) override;
+    QString linkTarget(const QString& path) override;
     int start(const QString& path) override;
     void log(const QString& message) override;
     void passBegins() override;

@@ -32,8 +32,11 @@ QString foldedProgramName(QStringView name) {
 
 ProcessNames::ProcessNames(const std::vector<platform::ProcessEntry>& processes) {
     folded_.reserve(static_cast<qsizetype>(processes.size()));
-    for (const platform::ProcessEntry& process : processes)
+    paths_.reserve(static_cast<qsizetype>(processes.size()));
+    for (const platform::ProcessEntry& process : processes) {
         folded_.insert(foldedProgramName(processNameOf(process)));
+        paths_.insert(process.exeFile);
+    }
 }
 
 } // namespace tarvonel::monitor

@@ -30,9 +30,12 @@ public:
     explicit ProcessNames(const std::vector<platform::ProcessEntry>& processes);
     // True when at least one process bears the program's name.
     bool contains(QStringView name) const { return folded_.contains(foldedProgramName(name)); }
+    // True when at least one process runs the file at exactly this path.
+    bool runs(const QString& path) const { return paths_.contains(path); }
 
 private:
     QSet<QString> folded_;
+    QSet<QString> paths_;
 };
 
 } // namespace tarvonel::monitor

@@ -40,6 +40,9 @@ QVariant ProcessListModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 void ProcessListModel::show(const ProcessSnapshot& snapshot) {
+    // The monitor pass shows one walk for many rows: the second time there is nothing to compare.
+    if (snapshot.serial != 0 && snapshot.serial == shownSerial_)
+        return;
     const std::vector<platform::ProcessEntry>& shown = snapshot.processes;
     shownSerial_ = snapshot.serial;
     QHash<std::uint32_t, size_t> positionInShown;

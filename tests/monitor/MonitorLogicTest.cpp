@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -99,6 +100,9 @@ TEST(RowsToEnd, AreTheMatchingRowsFromTheBottomUp) {
                                     {"Watcher", "0014", "Watcher"}};
     EXPECT_EQ(rowsToEnd(u"watcher", rows), (std::vector<int>{4, 2, 0}));
     EXPECT_TRUE(rowsToEnd(u"calc", rows).empty());
+    // A row whose path is a link also takes the processes running the file it leads to.
+    EXPECT_EQ(rowsToEnd(u"python3", rows, "/bin/bash"), (std::vector<int>{1}));
+    EXPECT_EQ(rowsToEnd(u"watcher", rows, "/bin/bash"), (std::vector<int>{4, 2, 1, 0}));
 }
 
 // The window's side of the pass as a record of calls, for what a real machine does not do on
@@ -115,6 +119,7 @@ public:
     int failingRebuild = 0; // the rebuild (counted from 1) that raises an error
     bool answerLater = false; // walks answer only when deliver() is called
     QStringList failingLogLines; // lines whose writing fails
+    QHash<QString, QString> links; // row paths that are links, and the files they lead to
     QStringList calls;
 
     void walkProcesses(WalkDone done) override {
@@ -151,6 +156,7 @@ public:
         if (++rebuilds_ == failingRebuild)
             throw std::runtime_error("rebuild");
     }
+    QString linkTarget(const QString& path) override { return links.value(path); }
     int start(const QString& path) override {
         calls << "start " + path;
         if (startThrows)
@@ -214,6 +220,22 @@ TEST_F(PassFixture, AProcessEndedByOneRowIsSeenAsItIsByTheNextRowOfIt) {
     const QString ended = QStringLiteral("log 关闭程序〖/x/watcher〗。");
     EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "end 0011 /a/watcher", ended, "walk", "rebuild",
                                        "end 0011 /a/watcher", ended, "walk", "rebuild", "ends"}));
+}
+
+// /usr/bin/python3 -> python3.11: the process runs as python3.11, and is the row's program all the same.
+TEST_F(PassFixture, ARowWhosePathIsALinkRunsAsTheFileItLeadsTo) {
+    add("/usr/bin/python3", "0");
+    add("/usr/bin/awk", "1");
+    host.links = {{"/usr/bin/python3", "/usr/bin/python3.11"}, {"/usr/bin/awk", "/usr/bin/mawk"}};
+    // The same name in another folder is another file: it counts by the name rule, not the link's.
+    host.walks = {{{0x20, "/usr/bin/python3.11"}, {0x21, "/usr/bin/mawk"}, {0x22, "/opt/mawk"}}};
+    host.listRows = {{"python3.11", "0020", "/usr/bin/python3.11"},
+                     {"mawk", "0021", "/usr/bin/mawk"},
+                     {"mawk", "0022", "/opt/mawk"}};
+    host.refusing = {0x22};
+    runPass();
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "rebuild", "end 0021 /usr/bin/mawk",
+                                       QStringLiteral("log 关闭程序〖/usr/bin/awk〗。"), "walk", "rebuild", "ends"}));
 }
 
 TEST_F(PassFixture, EndsTheLowestProcessThatCanBeEndedAndLogsEveryAttempt) {

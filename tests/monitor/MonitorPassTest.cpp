@@ -150,6 +150,26 @@ void MonitorPassTest::laterRowsSeeWhatEarlierRowsStarted() {
     QTRY_VERIFY_WITH_TIMEOUT(s.runningFromFolder(program).empty(), kProcessLimitMs);
 }
 
+// Many programs are links (/usr/bin/python3 -> python3.11): the process runs under the target's name.
+void MonitorPassTest::aRowWhosePathIsALinkSeesItsProgramRun() {
+    MonitorSetup s;
+    const QString target = s.sleeperNamed("monitor-target-1.0");
+    const QString link = s.folderPath() + "/monitor-link";
+    QVERIFY(QFile::link(target, link));
+    s.addRow(link, "0");
+    // Started once through the link, and then seen running: never a second copy.
+    QCOMPARE(passMessages(s), (QStringList{refreshed, started(link)}));
+    const std::uint32_t id = s.waitForProcessOf(target);
+    QVERIFY(id);
+    QCOMPARE(passMessages(s), (QStringList{refreshed, refreshed}));
+    QCOMPARE(s.runningFromFolder(), std::vector<std::uint32_t>{id});
+    // In mode close the process of the target is ended.
+    s.form->monitorList().clear();
+    s.addRow(link, "1");
+    QCOMPARE(passMessages(s), (QStringList{refreshed, closed(link), refreshed}));
+    QVERIFY(MonitorSetup::waitUntilGone(id));
+}
+
 // The walks run off the window's thread: while the pass waits for one, the event loop goes on.
 void MonitorPassTest::theWindowPaintsWhileThePassWaits() {
     MonitorSetup s;

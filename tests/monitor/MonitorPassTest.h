@@ -11,6 +11,7 @@ private slots:
     void aProgramThatCannotStartFailsOnEveryPass();
     void rowsWithNothingToDoWriteNothingOfTheirOwn();
     void laterRowsSeeWhatEarlierRowsStarted();
+    void aRowWhosePathIsALinkSeesItsProgramRun();
     void theWindowPaintsWhileThePassWaits();
     void closingDuringAPassEndsIt();
     void anEmptyListOnlyRefreshes();
