@@ -76,6 +76,18 @@ TProcessForm::~TProcessForm() = default;
 
 QString TProcessForm::settingsPath() const { return programFolder_ + "/PROC.INI"; }
 
+QFileDialog* TProcessForm::openDialog() {
+    // Made when first needed: a file dialog costs memory and a folder watcher from the moment it exists.
+    if (!OpenDialog) {
+        OpenDialog = new QFileDialog(this, QString(), QString(), QStringLiteral("程序(*.EXE *.exe);;所有文件(*)"));
+        OpenDialog->setObjectName("OpenDialog");
+        OpenDialog->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog->setDefaultSuffix("exe");
+        OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    return OpenDialog;
+}
+
 void TProcessForm::buildFrame() {
     setWindowTitle(programName);
     setWindowIcon(ImageLibrary::programIcon());
@@ -89,13 +101,8 @@ void TProcessForm::buildFrame() {
     PageControl->setObjectName("PageControl");
     PageControl->tabBar()->setCursor(Qt::PointingHandCursor);
     PageControl->tabBar()->setMouseTracking(true);
-    OpenDialog = new QFileDialog(this, QString(), QString(), QStringLiteral("程序(*.EXE *.exe);;所有文件(*)"));
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setDefaultSuffix("exe");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-
-    pageContext_.reset(new PageContext{os_, EventLog_, this, OpenDialog, {}, {}, {}});
+    pageContext_.reset(new PageContext{os_, EventLog_, this, {}, {}, {}, {}});
+    pageContext_->openDialog = [this] { return openDialog(); };
     pageContext_->iconOf = [this](const QString& fileName) { return GetIco(fileName); };
     pageContext_->isClosing = [this] { return closed_; };
     ProcTabSheet = new ProcessPage(os_, EventLog_, ProcessList_, Walker_, PageControl);
@@ -137,13 +144,17 @@ void TProcessForm::buildFrame() {
 
     MenuImage = new QLabel(this);
     MenuImage->setObjectName("MenuImage");
-    MenuImage->setPixmap(ImageLibrary::menuBanner());
     MenuImage->hide();
 
     TrayIcon = new QSystemTrayIcon(ImageLibrary::programIcon(), this);
     TrayIcon->setObjectName("TrayIcon");
     TrayIcon->setToolTip(programName);
     TrayPopupMenu = new TrayMenu(this);
+    // The banner is drawn when the menu first opens, not at start: the program idles in the tray.
+    connect(TrayPopupMenu, &QMenu::aboutToShow, MenuImage, [this] {
+        if (MenuImage->pixmap().isNull())
+            MenuImage->setPixmap(ImageLibrary::menuBanner());
+    });
     // Qt picks a StatusNotifier host once, at start, when one is on the session bus.
     if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface())
         trayIsStatusNotifier_ = bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));

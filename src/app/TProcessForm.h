@@ -51,7 +51,7 @@ public:
     QSystemTrayIcon* TrayIcon = nullptr;
     TrayMenu* TrayPopupMenu = nullptr;
     QLabel* MenuImage = nullptr; // never seen: holds the tray menu's side banner
-    QFileDialog* OpenDialog = nullptr; // shared by the monitor and program pages
+    QFileDialog* OpenDialog = nullptr; // shared by the monitor and program pages; made by openDialog()
     ReportCommands* Report = nullptr;
     MainMenu Menu;
 
@@ -63,6 +63,8 @@ public:
     QString settingsPath() const;
     bool hasClosed() const { return closed_; }
 
+    // The open dialog of the monitor and program pages, made on first use.
+    QFileDialog* openDialog();
     // The small icon of a file; none when it is not an existing file.
     QIcon GetIco(const QString& fileName) const;
     // Selects a page without running PageControlChange, as the menu commands do.

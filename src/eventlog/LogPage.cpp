@@ -65,20 +65,27 @@ LogPage::LogPage(platform::Os& os, EventLog& log, bool& cleanFlag, QWidget* pare
     setTabOrder(OutBitBtn, ReBitBtn);
     setTabOrder(ReBitBtn, CleanCheckBox);
 
-    SaveDialog = new QFileDialog(this, QString(), QString(), QStringLiteral("文本文件(*.txt)"));
-    SaveDialog->setObjectName("SaveDialog");
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix("txt");
-    // The page asks its own overwrite question, with its own words.
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->selectFile("logo.txt");
 
     connectGuarded(ReBitBtn, &QPushButton::clicked, this, [this] { ReBitBtnClick(); });
     connectGuarded(ClearBitbtn, &QPushButton::clicked, this, [this] { ClearBitbtnClick(); });
     connectGuarded(OutBitBtn, &QPushButton::clicked, this, [this] { OutBitBtnClick(); });
     connectGuarded(CleanCheckBox, &QCheckBox::toggled, this, [this](bool) { CleanCheckBoxClick(); });
+}
+
+QFileDialog* LogPage::saveDialog() {
+    // Made when first needed: a file dialog costs memory and a folder watcher from the moment it exists.
+    if (!SaveDialog) {
+        SaveDialog = new QFileDialog(this, QString(), QString(), QStringLiteral("文本文件(*.txt)"));
+        SaveDialog->setObjectName("SaveDialog");
+        SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog->setFileMode(QFileDialog::AnyFile);
+        SaveDialog->setDefaultSuffix("txt");
+        // The page asks its own overwrite question, with its own words.
+        SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+        SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        SaveDialog->selectFile("logo.txt");
+    }
+    return SaveDialog;
 }
 
 void LogPage::attachCleanMenuItem(QAction* N18) {
@@ -130,10 +137,11 @@ void LogPage::ClearBitbtnClick() {
 }
 
 void LogPage::OutBitBtnClick() {
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+    QFileDialog* dialog = saveDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    const QString target = SaveDialog->selectedFiles().constFirst();
-    SaveDialog->selectFile(target); // the next export starts with the last name chosen
+    const QString target = dialog->selectedFiles().constFirst();
+    dialog->selectFile(target); // the next export starts with the last name chosen
     try {
         if (os_.fileIdentity(target)) {
             if (!askYesNo(this, QStringLiteral("文件已存在,要覆盖吗?"), QStringLiteral("注意")))

@@ -28,7 +28,9 @@ public:
     QPushButton* ClearBitbtn = nullptr;
     QPushButton* OutBitBtn = nullptr;
     QCheckBox* CleanCheckBox = nullptr;
-    QFileDialog* SaveDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr; // made by saveDialog()
+    // The export's save dialog, made on first use.
+    QFileDialog* saveDialog();
 
     // The menu item that mirrors CleanCheckBox.
     void attachCleanMenuItem(QAction* N18);

@@ -275,7 +275,7 @@ void MonitorPage::AddButtonClick() {
 }
 
 void MonitorPage::OpenAppButClick() {
-    QFileDialog* dialog = context_.openDialog;
+    QFileDialog* dialog = context_.openDialog();
     if (dialog->exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog->selectedFiles();

@@ -24,6 +24,8 @@
 #include "widgets/ShortcutRouter.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/ImageLibrary.h"
+#include "widgets/ListHeader.h"
+#include "widgets/ListViews.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TimedControls.h"
 
@@ -49,7 +51,8 @@ void setUpListView(QTreeView* view, const char* name) {
 }
 
 QTreeWidget* makeModuleListView(QWidget* parent) {
-    auto* view = new QTreeWidget(parent);
+    auto* view = new ReportListWidget(parent);
+    view->setHeader(new ListHeader(view));
     view->setHeaderLabels({QStringLiteral("链接库"), QStringLiteral("ID"), QStringLiteral("路径")});
     setUpListView(view, "DllListView");
     return view;
@@ -62,7 +65,8 @@ ProcessPage::ProcessPage(platform::Os& os, EventLog& log, ProcessListModel& proc
     : QWidget(parent), os_(os), log_(log), processes_(processes), walker_(walker) {
     setObjectName("ProcessPage");
 
-    ProcListView = new QTreeView(this);
+    ProcListView = new ReportListView(this);
+    ProcListView->setHeader(new ListHeader(ProcListView));
     ProcListView->setModel(&processes_);
     setUpListView(ProcListView, "ProcListView");
     setHint(ProcListView, QStringLiteral("按Del键或双击鼠标左键杀进程"));

@@ -7,10 +7,13 @@ ProcessWalker::ProcessWalker(platform::Os& os, QObject* parent) : QObject(parent
     worker_ = new QObject;
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    thread_.start();
 }
 
 ProcessWalker::~ProcessWalker() {
+    if (!thread_.isRunning()) {
+        delete worker_;
+        return;
+    }
     thread_.quit();
     thread_.wait();
 }
@@ -25,6 +28,9 @@ SnapshotPtr ProcessWalker::take() {
 SnapshotPtr ProcessWalker::walkNow() { return take(); }
 
 void ProcessWalker::walkInBackground(QObject* receiver, Done done) {
+    // Started on first use: a program idling in the tray with no timer on needs no thread.
+    if (!thread_.isRunning())
+        thread_.start();
     QMetaObject::invokeMethod(
         worker_,
         [this, receiver = QPointer<QObject>(receiver), done = std::move(done)]() mutable {

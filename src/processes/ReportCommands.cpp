@@ -105,17 +105,24 @@ std::vector<std::vector<PlacedLine>> linesByPage(const QTextDocument& document, 
 ReportCommands::ReportCommands(ProcessPage& page, platform::Os& os, QWidget* owner)
     : QObject(owner), page_(page), os_(os), owner_(owner),
       report_([this](std::uint32_t processId) { return os_.walkModules(processId); }, builtMaker()) {
-    ProcSaveDialog = new QFileDialog(owner, QString(), QString(), QStringLiteral("文本文件(*.txt)"));
-    ProcSaveDialog->setObjectName("ProcSaveDialog");
-    ProcSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    ProcSaveDialog->setFileMode(QFileDialog::AnyFile);
-    ProcSaveDialog->setDefaultSuffix("txt");
-    // The overwrite question is the program's own, asked after the report is built.
-    ProcSaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    ProcSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
 }
 
 ReportCommands::~ReportCommands() = default;
+
+QFileDialog* ReportCommands::saveDialog() {
+    // Made when first needed: a file dialog costs memory and a folder watcher from the moment it exists.
+    if (!ProcSaveDialog) {
+        ProcSaveDialog = new QFileDialog(owner_, QString(), QString(), QStringLiteral("文本文件(*.txt)"));
+        ProcSaveDialog->setObjectName("ProcSaveDialog");
+        ProcSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        ProcSaveDialog->setFileMode(QFileDialog::AnyFile);
+        ProcSaveDialog->setDefaultSuffix("txt");
+        // The overwrite question is the program's own, asked after the report is built.
+        ProcSaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+        ProcSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    return ProcSaveDialog;
+}
 
 void ReportCommands::SaveToTxt() {
     report_.SaveToTxt(page_.processList().columns(), QDateTime::currentDateTime());
@@ -129,10 +136,11 @@ void ReportCommands::SaveToTxt() {
 }
 
 void ReportCommands::SaveBitBtnClick() {
-    ProcSaveDialog->selectFile(ProcessReport::defaultFileName(QDate::currentDate()));
-    if (ProcSaveDialog->exec() != QDialog::Accepted || ProcSaveDialog->selectedFiles().isEmpty())
+    QFileDialog* dialog = saveDialog();
+    dialog->selectFile(ProcessReport::defaultFileName(QDate::currentDate()));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    const QString fileName = ProcSaveDialog->selectedFiles().constFirst();
+    const QString fileName = dialog->selectedFiles().constFirst();
     SaveToTxt();
     // Whatever file stands under that name is asked about, whatever its date.
     if (os_.fileIdentity(fileName) && !os_.folderExists(fileName) &&

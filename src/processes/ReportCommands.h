@@ -33,7 +33,9 @@ public:
     void SaveToTxt();
     const QStringList& ProcReport() const { return report_.ProcReport; }
 
-    QFileDialog* ProcSaveDialog = nullptr;
+    QFileDialog* ProcSaveDialog = nullptr; // made by saveDialog()
+    // The report's save dialog, made on first use.
+    QFileDialog* saveDialog();
     // The printer chosen in the printer setup, once one has been chosen; else printing takes the
     // system's default printer afresh each time.
     QPrinter* chosenPrinter() const { return chosen_.get(); }

@@ -406,7 +406,7 @@ void ProgramPage::AppSEditChange() {
 }
 
 void ProgramPage::browseInto(QLineEdit* edit) {
-    QFileDialog* dialog = context_.openDialog;
+    QFileDialog* dialog = context_.openDialog();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     edit->setText(QFileInfo(dialog->selectedFiles().constFirst()).absoluteFilePath());

@@ -479,7 +479,6 @@ struct Pictures {
     std::array<QIcon, ImageCount> icons;
     std::array<QPixmap, kDecorationCount> decorations;
     QIcon programIcon;
-    QPixmap banner;
 };
 
 Pictures* buildPictures() {
@@ -493,7 +492,6 @@ Pictures* buildPictures() {
         pictures->decorations[i] = render(32, kDecorationUnits, kDecorationDrawings[i]);
     for (int size : {16, 22, 24, 32, 48, 64})
         pictures->programIcon.addPixmap(renderProgramIcon(size));
-    pictures->banner = renderBanner();
     return pictures;
 }
 
@@ -522,7 +520,9 @@ QIcon ImageLibrary::programIcon() {
 }
 
 QPixmap ImageLibrary::menuBanner() {
-    return pictures().banner;
+    // Apart from the others: its bold face is loaded only once the tray menu is first shown.
+    static const QPixmap* banner = new QPixmap(renderBanner());
+    return *banner;
 }
 
 QPixmap ImageLibrary::decoration(int index) {

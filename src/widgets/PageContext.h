@@ -21,7 +21,7 @@ struct PageContext {
     platform::Os& os;
     EventLog& log;
     QWidget* owner;                              // the main window: owner of boxes and of ExecuteFile
-    QFileDialog* openDialog;                     // the one open dialog the monitor and program pages share
+    std::function<QFileDialog*()> openDialog;    // the one open dialog the monitor and program pages share, made on first use
     std::function<void()> reloadLogPage;         // the log page's reload
     std::function<QIcon(const QString&)> iconOf; // GetIco
     std::function<bool()> isClosing;             // true once the window's close has begun

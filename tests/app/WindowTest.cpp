@@ -25,6 +25,7 @@
 #include "app/IniFile.h"
 #include "app/SetupPage.h"
 #include "app/TProcessForm.h"
+#include "app/TrayMenu.h"
 #include "eventlog/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "platform/Os.h"
@@ -622,6 +623,8 @@ void WindowTest::fileIconOnlyForExistingFiles() {
     QVERIFY(form.GetIco(folder.dir.path()).isNull()); // a folder is never an existing file
     QVERIFY(form.GetIco(folder.path("missing.exe")).isNull());
     QVERIFY(form.GetIco(QString()).isNull());
+    // The tray menu's banner is made when the menu first opens.
+    emit form.TrayPopupMenu->aboutToShow();
     QCOMPARE(form.MenuImage->pixmap().size(), QSize(28, 259));
     QVERIFY(form.MenuImage->isHidden());
     form.close();
