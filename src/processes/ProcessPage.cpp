@@ -103,9 +103,6 @@ ProcessPage::ProcessPage(platform::Os& os, EventLog& log, ProcessListModel& proc
     panelLayout->addWidget(TimeEdit);
     panelLayout->addWidget(SecondL);
 
-    RichEdit = new QTextEdit(this);
-    RichEdit->setObjectName("RichEdit");
-    RichEdit->hide();
 
     auto* lists = new QHBoxLayout;
     lists->setContentsMargins(0, 0, 0, 0);
@@ -220,6 +217,16 @@ bool ProcessPage::eventFilter(QObject* watched, QEvent* event) {
         }
     });
     return false;
+}
+
+QTextEdit* ProcessPage::richEdit() {
+    // Made for the first print: the program mostly idles in the tray, and never prints there.
+    if (!RichEdit) {
+        RichEdit = new QTextEdit(this);
+        RichEdit->setObjectName("RichEdit");
+        RichEdit->hide();
+    }
+    return RichEdit;
 }
 
 int ProcessPage::selectedProcessRow() const {

@@ -48,7 +48,8 @@ public:
     QCheckBox* TimeCheckBox = nullptr;
     widgets::SpinEdit* TimeEdit = nullptr;
     QLabel* SecondL = nullptr;
-    QTextEdit* RichEdit = nullptr; // hidden; lays out the report for printing
+    QTextEdit* RichEdit = nullptr; // hidden; lays out the report for printing; made by richEdit()
+    QTextEdit* richEdit();
     QTimer* Timer = nullptr;
 
     QMenu* KillPopupMenu = nullptr;

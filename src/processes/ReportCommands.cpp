@@ -159,8 +159,9 @@ void ReportCommands::SaveBitBtnClick() {
 
 void ReportCommands::PrintBitBtnClick() {
     SaveToTxt();
-    page_.RichEdit->clear();
-    page_.RichEdit->setPlainText(report_.text());
+    QTextEdit* richEdit = page_.richEdit();
+    richEdit->clear();
+    richEdit->setPlainText(report_.text());
     std::unique_ptr<QPrinter> fresh;
     QPrinter* printer = currentPrinter(fresh);
     if (!printer || !printRichEdit(*printer))
@@ -203,8 +204,9 @@ bool ReportCommands::printRichEdit(QPrinter& printer) {
     // No margins of our own: the text takes the printer's whole printable area.
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 
-    const std::unique_ptr<QTextDocument> document(page_.RichEdit->document()->clone());
-    document->setDefaultFont(printFont(page_.RichEdit));
+    QTextEdit* richEdit = page_.richEdit();
+    const std::unique_ptr<QTextDocument> document(richEdit->document()->clone());
+    document->setDefaultFont(printFont(richEdit));
     document->setDocumentMargin(0);
     // The last line end opens an empty paragraph, which now and then would take a page of its own.
     QTextCursor end(document.get());
