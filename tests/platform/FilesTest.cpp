@@ -256,19 +256,26 @@ TEST_F(Files, SettingsFileIsWrittenForItsOwnerAlone) {
     ::umask(previous);
 }
 
-// The longest names a file may have: the new file's name must not grow with the target's.
-TEST_F(Files, TargetWithTheLongestNameIsWritten) {
+// The longest names a file may have, for a destination, a report or an export: the new file's
+// name must not grow with the target's.
+TEST_F(Files, TargetWithTheLongestNameIsWrittenAndCopied) {
+    using linux_detail::TemporaryName;
     const QString ascii(255, u'n');
     const QString chinese(85, QChar(0x540D)); // "名", three bytes each
     ASSERT_EQ(QFile::encodeName(chinese).size(), 255);
+    writeFile(path("source"), "copied");
     for (const QString& name : {ascii, chinese}) {
-        for (const auto naming :
-             {linux_detail::TemporaryName::NoneWherePossible, linux_detail::TemporaryName::Hidden}) {
-            SCOPED_TRACE(name.left(1).toStdString() + (naming == linux_detail::TemporaryName::Hidden ? " hidden" : ""));
-            linux_detail::writeReplacing(path(name), "first", FileAccess::AsUmask, naming);
-            linux_detail::writeReplacing(path(name), "second", FileAccess::AsUmask, naming);
-            EXPECT_EQ(readFile(path(name)), "second");
-            EXPECT_EQ(entries(folder.path()), QStringList{name});
+        for (const TemporaryName naming : {TemporaryName::NoneWherePossible, TemporaryName::Hidden}) {
+            SCOPED_TRACE(name.left(1).toStdString() + (naming == TemporaryName::Hidden ? ", hidden" : ", unnamed"));
+            linux_detail::writeReplacing(path(name), "written", FileAccess::AsUmask, naming);
+            EXPECT_EQ(readFile(path(name)), "written");
+            linux_detail::copyReplacing(path("source"), path(name), naming);
+            EXPECT_EQ(readFile(path(name)), "copied");
+            QStringList left = entries(folder.path());
+            QStringList expected{name, "source"};
+            left.sort();
+            expected.sort();
+            EXPECT_EQ(left, expected);
             QFile::remove(path(name));
         }
     }
