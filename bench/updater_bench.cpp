@@ -177,6 +177,4 @@ BENCHMARK(BM_CpThenSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 } // namespace
 
-int main(int argc, char** argv) {
-    return runWindowBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

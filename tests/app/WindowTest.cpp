@@ -59,9 +59,7 @@ void clickTab(TProcessForm& form, QWidget* page) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(form.PageControl->indexOf(page)).center());
 }
 
-bool endsWithMessage(const QString& line, const QString& message) {
-    return line.endsWith(message);
-}
+bool endsWithMessage(const QString& line, const QString& message) { return line.endsWith(message); }
 
 } // namespace
 
@@ -93,10 +91,9 @@ void WindowTest::firstStartUsesDefaultsAndWritesEveryKey() {
         const char* key;
         const char* value;
     } expected[] = {
-        {"Process", "SetTime", "0"}, {"Process", "Time", "10"},  {"Control", "SetTime", "0"},
-        {"Control", "Time", "10"},   {"Control", "AppNum", "0"}, {"Control", "Start", "0"},
-        {"Logo", "Clean", "0"},      {"Program", "Remind", "0"}, {"Program", "Run", "0"},
-        {"Program", "SetTime", "0"}, {"Program", "Time", "10"},  {"Program", "AppNum", "0"},
+        {"Process", "SetTime", "0"}, {"Process", "Time", "10"},  {"Control", "SetTime", "0"}, {"Control", "Time", "10"},
+        {"Control", "AppNum", "0"},  {"Control", "Start", "0"},  {"Logo", "Clean", "0"},      {"Program", "Remind", "0"},
+        {"Program", "Run", "0"},     {"Program", "SetTime", "0"}, {"Program", "Time", "10"},   {"Program", "AppNum", "0"},
         {"StayAtTop", "Top", "0"},   {"Safe", "Set", "0"},       {"Safe", "Password", ""},
     };
     for (const auto& key : expected)
@@ -558,22 +555,14 @@ void WindowTest::enterMovesFocusToNextControl() {
 void WindowTest::intervalTextsAreCorrected_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("zero") << "0"
-                          << "1";
-    QTest::newRow("negative") << "-3"
-                              << "1";
-    QTest::newRow("empty") << ""
-                           << "1";
-    QTest::newRow("letters") << "12ab"
-                             << "1";
-    QTest::newRow("too large") << "20000"
-                               << "10000";
-    QTest::newRow("far too large") << "99999999999999999999999"
-                                   << "10000";
-    QTest::newRow("largest") << "10000"
-                             << "10000";
-    QTest::newRow("blanks kept") << " 5 "
-                                 << " 5 ";
+    QTest::newRow("zero") << "0" << "1";
+    QTest::newRow("negative") << "-3" << "1";
+    QTest::newRow("empty") << "" << "1";
+    QTest::newRow("letters") << "12ab" << "1";
+    QTest::newRow("too large") << "20000" << "10000";
+    QTest::newRow("far too large") << "99999999999999999999999" << "10000";
+    QTest::newRow("largest") << "10000" << "10000";
+    QTest::newRow("blanks kept") << " 5 " << " 5 ";
 }
 
 void WindowTest::intervalTextsAreCorrected() {

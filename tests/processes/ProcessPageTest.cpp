@@ -150,8 +150,9 @@ void ProcessPageTest::refreshListsEveryProcessAndSelectsNothing() {
         QCOMPARE(parseProcessId(row->text(1)), std::optional<std::uint32_t>(id));
     }
     // A script shows under its own path, so the monitor can tell it runs.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (s.page->RefreshButtonClick(), rowOf(s.page, scripted) && rowOf(s.page, scripted)->text(2) == script), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((s.page->RefreshButtonClick(), rowOf(s.page, scripted) &&
+                                                                 rowOf(s.page, scripted)->text(2) == script),
+                             10000);
     QCOMPARE(rowOf(s.page, scripted)->text(0), QStringLiteral("watch.sh"));
 
     QVERIFY(s.page->ProcListView->selectedItems().isEmpty());

@@ -80,11 +80,7 @@ void linux_detail::copyReplacing(const QString& source, const QString& target, T
     Fd from(::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!from.valid())
         throwErrno("open", source);
-    struct stat before {};
-    if (::fstat(from.get(), &before) != 0)
-        throwErrno("stat", source);
-    if (!S_ISREG(before.st_mode))
-        throwErrno("copy from", source, S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
+    const struct stat before = regularFileStatus(from.get(), source);
 
     ReplacingFile copy(openEntry(target), target, 0600, naming);
     const std::int64_t copied = copyToEnd(from.get(), copy.fd(), source, target);

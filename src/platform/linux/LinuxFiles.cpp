@@ -3,8 +3,8 @@
 #include "platform/linux/ReplacingFile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,9 +21,7 @@ void throwErrno(const std::string& what, const QString& path, int code) {
     throw OsError(what + " " + path.toStdString() + ": " + std::strerror(code), code);
 }
 
-void throwErrno(const std::string& what, const QString& path) {
-    throwErrno(what, path, errno);
-}
+void throwErrno(const std::string& what, const QString& path) { throwErrno(what, path, errno); }
 
 void writeAll(int fd, const QByteArray& bytes, const QString& pathForErrors) {
     const char* data = bytes.constData();
@@ -38,6 +36,15 @@ void writeAll(int fd, const QByteArray& bytes, const QString& pathForErrors) {
         data += written;
         left -= written;
     }
+}
+
+struct stat regularFileStatus(int fd, const QString& pathForErrors) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throwErrno("stat", pathForErrors);
+    if (!S_ISREG(info.st_mode))
+        throwErrno("read", pathForErrors, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    return info;
 }
 
 } // namespace linux_detail
@@ -91,8 +98,7 @@ std::optional<FileIdentity> LinuxOs::fileIdentity(const QString& path) const {
     struct stat info {};
     if (path.isEmpty() || ::stat(nativePath(path).constData(), &info) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_size)};
+    return linux_detail::identityOf(info);
 }
 
 std::optional<QByteArray> LinuxOs::readWholeFile(const QString& path) {
@@ -112,11 +118,7 @@ std::optional<QByteArray> LinuxOs::readWholeFile(const QString& path) {
             return std::nullopt;
         throwErrno("open", path);
     }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        throwErrno("stat", path);
-    if (!S_ISREG(info.st_mode))
-        throwErrno("read", path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    linux_detail::regularFileStatus(file.get(), path);
     QByteArray bytes;
     char buffer[64 * 1024];
     for (;;) {

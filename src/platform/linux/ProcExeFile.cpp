@@ -34,11 +34,6 @@ bool namesFile(const QByteArray& path, const struct stat& running) {
     return ::stat(path.constData(), &named) == 0 && named.st_dev == running.st_dev && named.st_ino == running.st_ino;
 }
 
-FileIdentity identityOf(const struct stat& info) {
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_size)};
-}
-
 // The interpreter a "#!" line names: the first word after the "#!", as the kernel reads it.
 std::optional<QByteArray> interpreterOf(QByteArrayView start) {
     if (!start.startsWith("#!"))

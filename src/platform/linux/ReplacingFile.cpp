@@ -94,37 +94,37 @@ void ReplacingFile::removeStaleTemporaries() const {
     }
 }
 
-void ReplacingFile::createNamed(mode_t mode) {
+std::optional<QByteArray> ReplacingFile::freeName(const std::function<bool(const QByteArray&)>& take) const {
     const QByteArray prefix = temporaryPrefix(target_.name);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         QByteArray name = prefix + randomSuffix();
-        file_.reset(::openat(target_.folder.get(), name.constData(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
-        if (file_.valid()) {
-            temporaryName_ = std::move(name);
-            return;
-        }
+        if (take(name))
+            return name;
         if (errno != EEXIST)
             break;
     }
-    throwErrno("create the new file for", shownPath_);
+    return std::nullopt;
+}
+
+void ReplacingFile::createNamed(mode_t mode) {
+    temporaryName_ = freeName([&](const QByteArray& name) {
+        file_.reset(::openat(target_.folder.get(), name.constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+        return file_.valid();
+    });
+    if (!temporaryName_)
+        throwErrno("create the new file for", shownPath_);
 }
 
 // A file with no name cannot be renamed: it gets a hidden one first, for the moment until the rename.
 void ReplacingFile::nameTheUnnamed() {
     char self[48];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_.get());
-    const QByteArray prefix = temporaryPrefix(target_.name);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        QByteArray name = prefix + randomSuffix();
-        if (::linkat(AT_FDCWD, self, target_.folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            temporaryName_ = std::move(name);
-            return;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    throwErrno("name the new file for", shownPath_);
+    temporaryName_ = freeName([&](const QByteArray& name) {
+        return ::linkat(AT_FDCWD, self, target_.folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (!temporaryName_)
+        throwErrno("name the new file for", shownPath_);
 }
 
 void ReplacingFile::commit() {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -43,6 +44,9 @@ public:
 
 private:
     void removeStaleTemporaries() const;
+    // A hidden name for the new file that `take` could make its own; nothing when every try was
+    // taken or `take` failed otherwise (errno tells).
+    std::optional<QByteArray> freeName(const std::function<bool(const QByteArray&)>& take) const;
     void createNamed(mode_t mode);
     void nameTheUnnamed();
 
