@@ -7,7 +7,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "platform/linux/TargetPath.h"
+#include "platform/linux/FolderEntry.h"
 
 namespace tarvonel::platform::linux_detail {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/TargetPath.h"
+#include "platform/linux/FolderEntry.h"
 
 #include "platform/linux/ProcFiles.h"
 
