@@ -25,8 +25,8 @@ bool mayFollowLink(const struct stat& link);
 // The entry `path` leads to: its folder opened, and a symbolic link at its last component
 // followed (and the links that one leads to) while mayFollowLink allows. Throws OsError: EACCES
 // for a link not followed, ELOOP for too many, EISDIR for a path that names a folder by its form
-// ("", ".", "..", a trailing "/"), or why the folder cannot be opened. The entry itself need not
-// exist.
+// (".", "..", a trailing "/"), ENOENT for an empty one, or why the folder cannot be opened. The
+// entry itself need not exist.
 FolderEntry openEntry(const QString& path);
 
 } // namespace tarvonel::platform::linux_detail
