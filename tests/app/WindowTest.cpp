@@ -304,8 +304,9 @@ void WindowTest::settingsFileStaysTheUsers() {
     }
     if (linkOwner >= 0) {
         QVERIFY(QFile::link(file, folder.path("PROC.INI")));
-        if (uid_t(linkOwner) != ::geteuid() &&
-            ::lchown(QFile::encodeName(folder.path("PROC.INI")).constData(), uid_t(linkOwner), gid_t(linkOwner)) != 0)
+        const QByteArray link = QFile::encodeName(folder.path("PROC.INI"));
+        const bool planted = !written;
+        if (planted && (uid_t(linkOwner) == ::geteuid() || ::lchown(link.constData(), linkOwner, linkOwner) != 0))
             QSKIP("needs root to give a link to another user");
     }
     const mode_t previousMask = ::umask(022);
