@@ -1,5 +1,6 @@
 // The update pass as its timer runs it, in the steady state of 200 rows none of which needs a
-// copy; and one copy of a 200 MB file over an existing one, against cp in the same run.
+// copy; one copy of a 200 MB file over an existing one, against cp in the same run; and a small copy
+// into a folder of many files.
 #include <benchmark/benchmark.h>
 
 #include "WindowBenchMain.h"
@@ -119,6 +120,25 @@ void BM_CopyFileReplacing(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * copySize);
 }
 BENCHMARK(BM_CopyFileReplacing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A small copy into a folder that holds many other files: before each write the copy looks for
+// what an interrupted earlier copy of the same target may have left, which lists the folder.
+void BM_SmallCopyAmongOtherFiles(benchmark::State& state) {
+    QTemporaryDir folder;
+    for (int i = 0; i < state.range(0); ++i) {
+        QFile other(folder.filePath(QString("other%1.dll").arg(i)));
+        other.open(QIODevice::WriteOnly);
+    }
+    const QString source = folder.filePath("source.exe");
+    QFile file(source);
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray(4096, 's'));
+    file.close();
+    const QString target = folder.filePath("target.exe");
+    for (auto _ : state)
+        platform::systemOs().copyFileReplacing(source, target);
+}
+BENCHMARK(BM_SmallCopyAmongOtherFiles)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 bool run(std::vector<std::string> arguments) {
     std::vector<char*> argv;

@@ -117,4 +117,18 @@ void writeSettings(IniFile& file, const StoredSettings& settings) {
     file.writeString(safeSection, QStringLiteral("Password"), settings.passwordDigest);
 }
 
+IniFile loadSettingsFile(platform::Os& os, const QString& path) {
+    try {
+        return IniFile(os.readWholeFile(path).value_or(QByteArray()));
+    } catch (const OsError&) {
+        return IniFile();
+    }
+}
+
+void saveSettingsFile(platform::Os& os, const QString& path, const StoredSettings& settings) {
+    IniFile file(os.readWholeFile(path).value_or(QByteArray()));
+    writeSettings(file, settings);
+    os.writeFileAtomically(path, file.contents(), platform::FileAccess::OwnerOnly);
+}
+
 } // namespace tarvonel

@@ -4,6 +4,7 @@
 
 #include "app/IniFile.h"
 #include "app/StoredSettings.h"
+#include "platform/Os.h"
 
 namespace tarvonel {
 
@@ -18,5 +19,14 @@ StoredSettings readSettings(const IniFile& file, const ExistingFileTest& isExist
 // written trimmed, that of Program unchanged, as the window has always stored them. Keys of list
 // rows beyond the new counts are left in place.
 void writeSettings(IniFile& file, const StoredSettings& settings);
+
+// The settings file at `path` as it stands; an empty one when there is none, or when it cannot be
+// read (the defaults apply then, silently).
+IniFile loadSettingsFile(platform::Os& os, const QString& path);
+
+// Writes `settings` into the file as it now stands, so that what other programs keep there stays,
+// and replaces it, readable by its owner only. A file that is there but cannot be read is left
+// alone and OsError thrown: one made from defaults would lose all it holds.
+void saveSettingsFile(platform::Os& os, const QString& path, const StoredSettings& settings);
 
 } // namespace tarvonel

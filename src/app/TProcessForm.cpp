@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <QCoreApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QToolButton>
 #include <QFileIconProvider>
@@ -54,13 +53,6 @@ namespace {
 constexpr int clientWidth = 535;
 constexpr int clientHeight = 377;
 const QString programName = QStringLiteral("tarvonel");
-
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 } // namespace
 
@@ -241,7 +233,7 @@ void TProcessForm::FormCreate() {
                             SetupTabSheet->NewPassEdit, SetupTabSheet->RepPassEdit})
         edit->clear();
 
-    SettingsFile.emplace(readWholeFile(settingsPath()));
+    SettingsFile.emplace(loadSettingsFile(os_, settingsPath()));
     const StoredSettings settings =
         readSettings(*SettingsFile, [this](const QString& path) { return os_.isExistingFile(path); });
     applySettings(settings);
@@ -319,9 +311,7 @@ StoredSettings TProcessForm::collectSettings() const {
 
 void TProcessForm::writeSettingsFile() {
     // Read afresh: whatever another program wrote to the file meanwhile is kept.
-    IniFile file(readWholeFile(settingsPath()));
-    writeSettings(file, collectSettings());
-    os_.writeFileAtomically(settingsPath(), file.contents());
+    saveSettingsFile(os_, settingsPath(), collectSettings());
 }
 
 // Each step is guarded on its own: a settings file that cannot be written must not cost the

@@ -33,7 +33,9 @@ struct ProcessEntry {
     std::uint32_t processId = 0;
     // The executable's full path where the system tells it; else the process's bare name (never
     // a path made up from that name). A program started through its "#!" line is listed under
-    // the script's path.
+    // the script's path: a file named in its arguments, after which the process is named, that
+    // begins with a "#!" line naming the process's own executable. Any process can give itself any name
+    // and arguments; it cannot make a file name its executable.
     QString exeFile;
 };
 
@@ -43,6 +45,12 @@ struct ModuleEntry {
     std::uint32_t processId = 0; // the owning process
     QString module;              // the file-name part of the path
     QString exePath;             // the full path
+};
+
+// Who may read a file the program writes.
+enum class FileAccess {
+    AsUmask,   // a new file gets the usual mode (0666 less the umask); an existing one keeps its mode
+    OwnerOnly, // a new file gets 0600; an existing one keeps no more than its owner's read and write
 };
 
 enum class EndProcessResult {
@@ -76,13 +84,22 @@ public:
     virtual bool folderExists(const QString& path) const = 0;
     // Identity and size of the file at `path`, or nothing when there is none.
     virtual std::optional<FileIdentity> fileIdentity(const QString& path) const = 0;
-    // Replaces `path` with `bytes` so that no reader ever sees a half-written file: temporary file
-    // in the same folder, fsync, rename over the target, fsync of the folder. Throws OsError; on
-    // failure the old file is intact and no temporary file is left.
-    virtual void writeFileAtomically(const QString& path, const QByteArray& bytes) = 0;
-    // Removes the file at `path`; false when the system refuses or there is none. Only an
-    // absolute path is ever removed: a bare name is refused, whatever the current folder holds.
-    virtual bool deleteFile(const QString& path) = 0;
+    // The whole file at `path`; nothing when there is none. Throws OsError when it is there but
+    // cannot be read: refused, not a regular file, or behind a symbolic link that is not followed.
+    virtual std::optional<QByteArray> readWholeFile(const QString& path) = 0;
+    // Replaces `path` with `bytes` so that no reader ever sees a half-written file: a new file in
+    // the same folder, fsync, rename over the target, fsync of the folder. What the user set on the
+    // target holds: a file this user may not write is refused (EACCES), and a symbolic link is
+    // followed, the file it leads to replaced, only when the link is this user's or root's (others
+    // are refused with EACCES: anyone who may write a shared folder could plant one). Throws OsError;
+    // on failure the old file is intact, and no temporary file is left, not even after a crash.
+    virtual void writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                     FileAccess access = FileAccess::AsUmask) = 0;
+    // Removes the file at `path` only when it is `expected` (same device and inode, checked on the
+    // file found at the path, a symbolic link never followed); false when it is another file, none,
+    // or the system refuses. Only an absolute path is ever removed: a bare name is refused,
+    // whatever the current folder holds.
+    virtual bool deleteFile(const QString& path, const FileIdentity& expected) = 0;
     // Opens an existing file for appending; never creates it. Throws OsError.
     virtual std::unique_ptr<AppendFile> openForAppend(const QString& path) = 0;
     // Creates the file, or empties an existing one, and opens it for appending. Throws OsError.
@@ -90,10 +107,12 @@ public:
 
     // The file's last modification time (to the millisecond), or nothing when there is no such file.
     virtual std::optional<QDateTime> modificationTime(const QString& path) const = 0;
-    // Copies `source` over `target` so that no reader ever sees a half-written target: a temporary
-    // file in the target's folder, fsync, the source's mode and modification time, rename over the
-    // target, fsync of the folder. Replacing a running program works. Throws OsError; on failure
-    // the old target is intact and no temporary file is left.
+    // Copies `source` over `target` so that no reader ever sees a half-written target: a new file
+    // in the target's folder, fsync, the source's mode and modification time, rename over the
+    // target, fsync of the folder. Replacing a running program works. The target obeys the rules of
+    // writeFileAtomically (a read-only target is refused, a link followed only when it is ours or
+    // root's). Throws OsError; on failure the old target is intact and no temporary file is left,
+    // not even after a crash.
     virtual void copyFileReplacing(const QString& source, const QString& target) = 0;
 
     // --- starting programs -----------------------------------------------------------------
@@ -115,6 +134,10 @@ public:
     // caller). `expectedExeFile` is what the walk reported for it: a process that no longer
     // matches (its ID reused by another program) is refused and left alone.
     virtual EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile) = 0;
+    // The file a listed process runs, while it still is the process the walk reported as
+    // `expectedExeFile`: its executable, or the script it is listed under. Nothing for a bare name,
+    // a memory file, or a process that has gone or changed.
+    virtual std::optional<FileIdentity> runningFile(std::uint32_t processId, const QString& expectedExeFile) = 0;
 
     // --- the program itself ------------------------------------------------------------------
     // Takes the per-session lock called `name`; nothing when another process of this user holds it.

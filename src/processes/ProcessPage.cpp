@@ -340,11 +340,15 @@ void ProcessPage::DelItemClick() {
     const std::optional<ListRow> noted = selectedProcess();
     if (!noted)
         return;
+    // Taken before the end: only the very file the process runs may go, whatever its row says.
+    const std::optional<std::uint32_t> processId = parseProcessId(noted->id);
+    const std::optional<platform::FileIdentity> running =
+        processId ? os_.runningFile(*processId, noted->path) : std::nullopt;
     KillButtonClick();
     if (!askYesNo(this, QStringLiteral("真的要删除【") + noted->name + QStringLiteral("】吗?"), QStringLiteral("警告")))
         return;
     // A bare name is no path: deleting a file of that name in the current folder would hit the wrong file.
-    if (isDeletablePath(noted->path) && os_.deleteFile(noted->path)) {
+    if (running && isDeletablePath(noted->path) && os_.deleteFile(noted->path, *running)) {
         log_.append(QStringLiteral(" 删除文件〖") + noted->path + QStringLiteral("〗成功！"));
         showMessage(this, QStringLiteral("删除文件成功!"), QStringLiteral("注意"), BoxIcon::Information);
     } else {

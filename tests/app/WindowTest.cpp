@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/IniFile.h"
 #include "app/SetupPage.h"
 #include "app/TProcessForm.h"
@@ -275,6 +278,56 @@ void WindowTest::unwritableFolderStillStartsAndCloses() {
     QVERIFY(QFileInfo(folder.path("logo.txt")).isDir());
     QVERIFY(QFileInfo(folder.path("PROC.INI")).isDir());
     QCOMPARE(QDir(folder.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0); // no temporary left
+}
+
+void WindowTest::settingsFileStaysTheUsers_data() {
+    QTest::addColumn<int>("existingMode"); // -1: none yet
+    QTest::addColumn<int>("linkOwner");    // -1: no link; else PROC.INI is a link of that user to real.ini
+    QTest::addColumn<bool>("written");
+    QTest::newRow("first close") << -1 << -1 << true;
+    QTest::newRow("one others could read") << 0644 << -1 << true;
+    QTest::newRow("the user's own link, followed") << 0644 << int(::geteuid()) << true;
+    QTest::newRow("a link planted by another user") << 0644 << 65534 << false;
+}
+
+// The settings file holds the password's hash: only its owner may read it; a link is followed only
+// where the user (or root) made it.
+void WindowTest::settingsFileStaysTheUsers() {
+    QFETCH(int, existingMode);
+    QFETCH(int, linkOwner);
+    QFETCH(bool, written);
+    ProgramFolder folder;
+    const QByteArray before = "[StayAtTop]\r\nTop=1\r\n[Other]\r\nKey=kept\r\n";
+    const QString file = linkOwner < 0 ? folder.path("PROC.INI") : folder.path("real.ini");
+    if (existingMode >= 0) {
+        folder.makeFile(QFileInfo(file).fileName(), before);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(existingMode)), 0);
+    }
+    if (linkOwner >= 0) {
+        QVERIFY(QFile::link(file, folder.path("PROC.INI")));
+        const QByteArray link = QFile::encodeName(folder.path("PROC.INI"));
+        const bool planted = !written;
+        if (planted && (uid_t(linkOwner) == ::geteuid() || ::lchown(link.constData(), linkOwner, linkOwner) != 0))
+            QSKIP("needs root to give a link to another user");
+    }
+    const mode_t previousMask = ::umask(022);
+    {
+        TProcessForm form(platform::systemOs(), folder.dir.path());
+        QCOMPARE(form.state().StayAtTopFlag, written && existingMode >= 0); // the planted link is not read either
+        form.close();
+    }
+    ::umask(previousMask);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+    if (written) {
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        QCOMPARE(folder.bytes(QFileInfo(file).fileName()).contains("\r\nKey=kept\r\n"), existingMode >= 0);
+        QVERIFY(folder.settings().readValue("Safe", "Password").has_value());
+    } else {
+        QCOMPARE(folder.bytes(QFileInfo(file).fileName()), before);
+    }
+    if (linkOwner >= 0)
+        QCOMPARE(QFileInfo(folder.path("PROC.INI")).symLinkTarget(), file);
 }
 
 void WindowTest::logPageReloadsWhenItsTabIsChosen() {

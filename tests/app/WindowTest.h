@@ -11,6 +11,8 @@ private slots:
     void closeWritesControlsBack();
     void hostileSettingsFileStillStarts();
     void unwritableFolderStillStartsAndCloses();
+    void settingsFileStaysTheUsers_data();
+    void settingsFileStaysTheUsers();
     void logPageReloadsWhenItsTabIsChosen();
     void menuPageCommandDoesNotReloadLog();
     void clearingAsksAndAlwaysReloads();

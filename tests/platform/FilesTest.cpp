@@ -1,7 +1,9 @@
 #include "platform/Os.h"
+#include "platform/linux/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <ostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -221,6 +224,122 @@ TEST_F(Files, FailedAtomicWriteKeepsTheOldContentAndNoTemporaryFile) {
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(readFile(target), "old content\n");
     EXPECT_EQ(entries(folder.path()), QStringList{"PROC.INI"});
+}
+
+TEST_F(Files, SettingsFileIsWrittenForItsOwnerAlone) {
+    const mode_t previous = ::umask(022);
+    const struct {
+        const char* what;
+        std::optional<mode_t> existing;
+        FileAccess access;
+        mode_t expected;
+    } cases[] = {
+        {"new, for the owner alone", std::nullopt, FileAccess::OwnerOnly, 0600},
+        {"readable by all before", 0644, FileAccess::OwnerOnly, 0600},
+        {"group could write before", 0660, FileAccess::OwnerOnly, 0600},
+        {"the owner's stricter choice", 0600, FileAccess::OwnerOnly, 0600},
+        {"new, as the umask says", std::nullopt, FileAccess::AsUmask, 0644},
+        {"keeps what it had", 0640, FileAccess::AsUmask, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = path("PROC.INI");
+        QFile::remove(target);
+        if (c.existing) {
+            writeFile(target, "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), *c.existing), 0);
+        }
+        os.writeFileAtomically(target, "new", c.access);
+        EXPECT_EQ(readFile(target), "new");
+        EXPECT_EQ(modeOf(target), c.expected);
+    }
+    ::umask(previous);
+}
+
+// The longest names a file may have, for a destination, a report or an export: the new file's
+// name must not grow with the target's.
+TEST_F(Files, TargetWithTheLongestNameIsWrittenAndCopied) {
+    using linux_detail::TemporaryName;
+    const QString ascii(255, u'n');
+    const QString chinese(85, QChar(0x540D)); // "名", three bytes each
+    ASSERT_EQ(QFile::encodeName(chinese).size(), 255);
+    writeFile(path("source"), "copied");
+    for (const QString& name : {ascii, chinese}) {
+        for (const TemporaryName naming : {TemporaryName::NoneWherePossible, TemporaryName::Hidden}) {
+            SCOPED_TRACE(name.left(1).toStdString() + (naming == TemporaryName::Hidden ? ", hidden" : ", unnamed"));
+            linux_detail::writeReplacing(path(name), "written", FileAccess::AsUmask, naming);
+            EXPECT_EQ(readFile(path(name)), "written");
+            linux_detail::copyReplacing(path("source"), path(name), naming);
+            EXPECT_EQ(readFile(path(name)), "copied");
+            QStringList left = entries(folder.path());
+            QStringList expected{name, "source"};
+            left.sort();
+            expected.sort();
+            EXPECT_EQ(left, expected);
+            QFile::remove(path(name));
+        }
+    }
+}
+
+TEST_F(Files, LinkOfTheUsersOwnIsFollowedAndStays) {
+    writeFile(path("real.ini"), "old");
+    ASSERT_TRUE(QFile::link(path("real.ini"), path("PROC.INI")));
+    os.writeFileAtomically(path("PROC.INI"), "new", FileAccess::OwnerOnly);
+    EXPECT_EQ(QFileInfo(path("PROC.INI")).symLinkTarget(), path("real.ini"));
+    EXPECT_EQ(readFile(path("real.ini")), "new");
+    EXPECT_EQ(os.readWholeFile(path("PROC.INI")), QByteArray("new"));
+}
+
+// What a crash leaves for a target is removed by the next write of that target; nothing else is.
+TEST_F(Files, NextWriteRemovesWhatACrashLeftForThatTargetOnly) {
+    const QByteArray prefix = linux_detail::temporaryPrefix("PROC.INI");
+    EXPECT_EQ(prefix.size(), linux_detail::temporaryPrefix(QByteArray(255, 'n')).size());
+    const QString left = QFile::decodeName(prefix + "k3x9q2");
+    const QString anotherTarget = QFile::decodeName(linux_detail::temporaryPrefix("logo.txt") + "k3x9q2");
+    const QString linked = QFile::decodeName(prefix + "linked");
+    const QString link = QFile::decodeName(prefix + "a-link");
+    const QString longer = QFile::decodeName(prefix + "k3x9q2z");
+    writeFile(path(left), "half of a settings file");
+    writeFile(path(anotherTarget), "another target's");
+    writeFile(path("kept.txt"), "a file with a second name");
+    ASSERT_EQ(::link(QFile::encodeName(path("kept.txt")).constData(), QFile::encodeName(path(linked)).constData()), 0);
+    ASSERT_TRUE(QFile::link(path("kept.txt"), path(link)));
+    writeFile(path(longer), "not a name the program makes");
+
+    os.writeFileAtomically(path("PROC.INI"), "new");
+
+    EXPECT_EQ(readFile(path("PROC.INI")), "new");
+    QStringList expected{"PROC.INI", anotherTarget, "kept.txt", linked, link, longer};
+    expected.sort();
+    EXPECT_EQ(entries(folder.path()), expected);
+}
+
+TEST_F(Files, WholeFileIsReadOrRefusedNeverWaitedFor) {
+    writeFile(path("PROC.INI"), "[Safe]\r\n");
+    writeFile(path("empty"), "");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    const struct {
+        QString path;
+        std::optional<QByteArray> expected; // nothing: none there
+        int error;                          // when refused
+    } cases[] = {
+        {path("PROC.INI"), QByteArray("[Safe]\r\n"), 0},
+        {path("empty"), QByteArray(), 0},
+        {path("missing"), std::nullopt, 0},
+        {path("missing-folder/PROC.INI"), std::nullopt, 0},
+        {path("folder"), std::nullopt, EISDIR},
+        {path("pipe"), std::nullopt, EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            EXPECT_EQ(os.readWholeFile(c.path), c.expected);
+            EXPECT_EQ(c.error, 0);
+        } catch (const OsError& error) {
+            EXPECT_EQ(error.code(), c.error);
+        }
+    }
 }
 
 // ---- appending ----------------------------------------------------------------------------

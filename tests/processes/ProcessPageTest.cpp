@@ -19,6 +19,7 @@
 #include "platform/linux/LinuxOs.h"
 #include "processes/ProcessId.h"
 #include "processes/ProcessPage.h"
+#include "support/AsUser.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProcessListRows.h"
 #include "support/ProgramFolder.h"
@@ -54,9 +55,10 @@ public:
         return path;
     }
     // Starts a program and waits until it runs; returns its process ID.
-    std::uint32_t start(const QString& program, bool sayReady = true) {
+    std::uint32_t start(const QString& program, bool sayReady = true, const QStringList& arguments = {}) {
         auto child = std::make_unique<QProcess>();
         child->setProgram(program);
+        child->setArguments(arguments);
         child->start();
         if (!child->waitForStarted(10000))
             return 0;
@@ -253,7 +255,7 @@ void ProcessPageTest::bareNameIsNeverDeleted() {
     const QString sameName = s.folder.makeFile("kworker", "a file that must stay");
     const QString before = QDir::currentPath();
     QDir::setCurrent(s.folder.dir.path());
-    s.page->processList().show({1000, {{2, "kworker"}}});
+    s.page->processList().show({0, {{2, "kworker"}}});
     process_list::select(s.page, 0);
     MessageBoxAnswerer answerer;
     answerer.answerNextBox(QMessageBox::No);
@@ -267,6 +269,57 @@ void ProcessPageTest::bareNameIsNeverDeleted() {
     QCOMPARE(answerer.boxes()[2].icon, QMessageBox::Critical);
     QCOMPARE(s.folder.bytes("kworker"), QByteArray("a file that must stay"));
     QVERIFY(QFile::exists(sameName));
+}
+
+// A program that names itself after a file of the user's and passes its path along (started by
+// another user where the test may become one) is shown, ended and deleted as what it runs.
+void ProcessPageTest::disguisedProcessCostsNothingButItsOwnFile() {
+    Setup s;
+    QVERIFY(as_user::setMode(s.folder.dir.path(), 0755));
+    const QByteArray precious = "the user's own words\n";
+    const QString victim = s.folder.makeFile("precious.txt", precious);
+    const QString disguise = s.folder.path("disguise");
+    QVERIFY(QFile::copy(QStringLiteral(TARVONEL_DISGUISE), disguise));
+    QVERIFY(as_user::setMode(disguise, 0755));
+    const std::uint32_t id = as_user::unavailable().isEmpty()
+                                 ? s.children.start(as_user::setprivProgram(), true,
+                                                    as_user::setprivArguments(as_user::kOtherUser, disguise, {victim}))
+                                 : s.children.start(disguise, true, {victim});
+    QVERIFY(id);
+    QProcess* process = s.children.byId(id);
+    s.page->RefreshButtonClick();
+    QVERIFY(rowOf(s.page, id));
+    QCOMPARE(rowOf(s.page, id)->path, disguise);
+
+    // The row as a listing that believed the name showed it: neither ended nor its file deleted.
+    s.page->processList().show({0, {{id, victim}}});
+    select(s.page, id);
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::Yes);
+    answerer.answerNextBox(QMessageBox::Ok);
+    answerer.answerNextBox(QMessageBox::Yes);
+    answerer.answerNextBox(QMessageBox::Ok);
+    s.page->DelItem->trigger();
+    QCOMPARE(answerer.boxes().size(), size_t(4));
+    QCOMPARE(answerer.boxes()[1].text, QStringLiteral("无法终止【precious.txt】"));
+    QCOMPARE(answerer.boxes()[3].text,
+             QStringLiteral("无法删除【") + victim + QStringLiteral("】\n\n请检查文件属性是否只读？"));
+    QCOMPARE(s.folder.bytes("precious.txt"), precious);
+    QCOMPARE(process->state(), QProcess::Running);
+
+    // Its own row: it ends, and the file it runs is the one deleted.
+    s.page->RefreshButtonClick();
+    select(s.page, id);
+    answerer.answerNextBox(QMessageBox::Yes);
+    answerer.answerNextBox(QMessageBox::Yes);
+    answerer.answerNextBox(QMessageBox::Ok);
+    s.page->DelItem->trigger();
+    QCOMPARE(answerer.boxes().size(), size_t(7));
+    QCOMPARE(answerer.boxes()[6].text, QStringLiteral("删除文件成功!"));
+    QVERIFY(!QFile::exists(disguise));
+    QCOMPARE(s.folder.bytes("precious.txt"), precious);
+    QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(10000));
+    QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 删除文件〖") + disguise + QStringLiteral("〗成功！")), 1);
 }
 
 void ProcessPageTest::refreshDuringTheQuestionEndsNothing() {

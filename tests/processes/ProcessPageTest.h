@@ -11,6 +11,7 @@ private slots:
     void refusedEndGivesItsMessageAndNoLogLine();
     void deleteQuestionFollowsANo();
     void bareNameIsNeverDeleted();
+    void disguisedProcessCostsNothingButItsOwnFile();
     void refreshDuringTheQuestionEndsNothing();
     void keysInTheProcessList_data();
     void keysInTheProcessList();

@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Error.h"
+#include "platform/Os.h"
 
 namespace tarvonel::platform::linux_detail {
 
@@ -49,5 +51,14 @@ inline QByteArray nativePath(const QString& path) { return QFile::encodeName(pat
 
 // Writes all bytes, retrying after interruptions and short writes.
 void writeAll(int fd, const QByteArray& bytes, const QString& pathForErrors);
+
+// The status of the open file `fd`; throws OsError for anything but a regular file (EISDIR for a
+// folder, EINVAL for the rest: a pipe, a device).
+struct stat regularFileStatus(int fd, const QString& pathForErrors);
+
+inline FileIdentity identityOf(const struct stat& info) {
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::int64_t>(info.st_size)};
+}
 
 } // namespace tarvonel::platform::linux_detail

@@ -1,11 +1,8 @@
 #include "platform/linux/Fd.h"
 #include "platform/linux/LinuxOs.h"
-
-#include <QFileInfo>
+#include "platform/linux/ReplacingFile.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,28 +60,6 @@ bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// A symbolic link as target: the file it leads to is replaced, the link stays.
-QByteArray resolvedTarget(const QString& target) {
-    const QByteArray path = nativePath(target);
-    struct stat link {};
-    if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* resolved = ::realpath(path.constData(), nullptr)) {
-            QByteArray result(resolved);
-            std::free(resolved);
-            return result;
-        }
-    }
-    return path;
-}
-
-void syncFolder(const QByteArray& folder) {
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        throwErrno("open folder", QFile::decodeName(folder));
-    if (::fsync(dir.get()) != 0 && errno != EINVAL)
-        throwErrno("fsync folder", QFile::decodeName(folder));
-}
-
 } // namespace
 
 std::optional<QDateTime> LinuxOs::modificationTime(const QString& path) const {
@@ -97,57 +72,37 @@ std::optional<QDateTime> LinuxOs::modificationTime(const QString& path) const {
 }
 
 void LinuxOs::copyFileReplacing(const QString& source, const QString& target) {
+    linux_detail::copyReplacing(source, target, linux_detail::TemporaryName::NoneWherePossible);
+}
+
+void linux_detail::copyReplacing(const QString& source, const QString& target, TemporaryName naming) {
     // Non-blocking, so that a pipe named as the source cannot hang the window; it is refused below.
     Fd from(::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!from.valid())
         throwErrno("open", source);
-    struct stat before {};
-    if (::fstat(from.get(), &before) != 0)
+    const struct stat before = regularFileStatus(from.get(), source);
+
+    ReplacingFile copy(openEntry(target), target, 0600, naming);
+    const std::int64_t copied = copyToEnd(from.get(), copy.fd(), source, target);
+    // A source written to while it was read would give a mixture under its old date.
+    struct stat after {};
+    if (::fstat(from.get(), &after) != 0)
         throwErrno("stat", source);
-    if (!S_ISREG(before.st_mode))
-        throwErrno("copy from", source, S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
+    if (copied != before.st_size || after.st_size != before.st_size || !sameTime(after.st_mtim, before.st_mtim))
+        throwErrno("source changed while copied:", source, EAGAIN);
 
-    const QByteArray finalTarget = resolvedTarget(target);
-    const QString finalName = QFile::decodeName(finalTarget);
-    const QFileInfo targetInfo(finalName);
-    const QByteArray folder = nativePath(targetInfo.absolutePath());
-    QByteArray pattern = folder + "/." + nativePath(targetInfo.fileName()) + ".XXXXXX";
-    Fd temp(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!temp.valid())
-        throwErrno("create temporary file for", target);
-    const QString tempName = QFile::decodeName(pattern);
-    try {
-        const std::int64_t copied = copyToEnd(from.get(), temp.get(), source, tempName);
-        // A source written to while it was read would give a mixture under its old date.
-        struct stat after {};
-        if (::fstat(from.get(), &after) != 0)
-            throwErrno("stat", source);
-        if (copied != before.st_size || after.st_size != before.st_size || !sameTime(after.st_mtim, before.st_mtim))
-            throwErrno("source changed while copied:", source, EAGAIN);
-
-        // The replaced file keeps its owner where we may give it (as root); set-id bits are never copied.
-        struct stat old {};
-        if (::stat(finalTarget.constData(), &old) == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-            ::fchown(temp.get(), old.st_uid, old.st_gid) != 0) {
-            // Not ours to give away: the new file is ours, as any file we create.
-        }
-        if (::fchmod(temp.get(), before.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
-            throwErrno("chmod", tempName);
-        const timespec times[2] = {before.st_atim, before.st_mtim};
-        if (::futimens(temp.get(), times) != 0)
-            throwErrno("set the times of", tempName);
-        if (::fsync(temp.get()) != 0)
-            throwErrno("fsync", tempName);
-        if (::close(temp.release()) != 0)
-            throwErrno("close", tempName);
-        // Renaming replaces a running program too, where writing into it fails with ETXTBSY.
-        if (::rename(pattern.constData(), finalTarget.constData()) != 0)
-            throwErrno("rename over", target);
-    } catch (...) {
-        ::unlink(pattern.constData());
-        throw;
+    // The replaced file keeps its owner where we may give it (as root); set-id bits are never copied.
+    if (const std::optional<struct stat>& old = copy.replaced();
+        old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+        ::fchown(copy.fd(), old->st_uid, old->st_gid) != 0) {
+        // Not ours to give away: the new file is ours, as any file we create.
     }
-    syncFolder(folder);
+    if (::fchmod(copy.fd(), before.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0)
+        throwErrno("chmod the new file for", target);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    if (::futimens(copy.fd(), times) != 0)
+        throwErrno("set the times of the new file for", target);
+    copy.commit();
 }
 
 } // namespace tarvonel::platform

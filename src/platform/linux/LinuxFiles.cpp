@@ -1,7 +1,6 @@
 #include "platform/linux/Fd.h"
 #include "platform/linux/LinuxOs.h"
-
-#include <QFileInfo>
+#include "platform/linux/ReplacingFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,6 +38,15 @@ void writeAll(int fd, const QByteArray& bytes, const QString& pathForErrors) {
     }
 }
 
+struct stat regularFileStatus(int fd, const QString& pathForErrors) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throwErrno("stat", pathForErrors);
+    if (!S_ISREG(info.st_mode))
+        throwErrno("read", pathForErrors, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    return info;
+}
+
 } // namespace linux_detail
 
 namespace {
@@ -61,22 +69,11 @@ bool fitsDosDate(time_t modified) {
     return year >= 1980 && year <= 2107;
 }
 
-void syncFolderOf(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    Fd dir(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        throwErrno("open folder", folder);
-    if (::fsync(dir.get()) != 0 && errno != EINVAL)
-        throwErrno("fsync folder", folder);
-}
-
-mode_t modeForNewFile(const QString& target) {
-    struct stat existing {};
-    if (::stat(nativePath(target).constData(), &existing) == 0)
-        return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Appending follows a link at the log's name only where the writer would.
+Fd openEntryForAppend(const QString& path, int flags) {
+    const linux_detail::FolderEntry entry = linux_detail::openEntry(path);
+    return Fd(::openat(entry.folder.get(), entry.name.constData(),
+                       O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | flags, 0666));
 }
 
 } // namespace
@@ -101,43 +98,70 @@ std::optional<FileIdentity> LinuxOs::fileIdentity(const QString& path) const {
     struct stat info {};
     if (path.isEmpty() || ::stat(nativePath(path).constData(), &info) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_size)};
+    return linux_detail::identityOf(info);
 }
 
-void LinuxOs::writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    const QFileInfo target(path);
-    QByteArray pattern = nativePath(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
-    Fd temp(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!temp.valid())
-        throwErrno("create temporary file for", path);
-    const QString tempPath = QFile::decodeName(pattern);
+std::optional<QByteArray> LinuxOs::readWholeFile(const QString& path) {
+    std::optional<linux_detail::FolderEntry> entry;
     try {
-        linux_detail::writeAll(temp.get(), bytes, tempPath);
-        if (::fchmod(temp.get(), modeForNewFile(path)) != 0)
-            throwErrno("chmod", tempPath);
-        if (::fsync(temp.get()) != 0)
-            throwErrno("fsync", tempPath);
-        if (::close(temp.release()) != 0)
-            throwErrno("close", tempPath);
-        if (::rename(pattern.constData(), nativePath(path).constData()) != 0)
-            throwErrno("rename over", path);
-    } catch (...) {
-        ::unlink(pattern.constData());
+        entry = linux_detail::openEntry(path);
+    } catch (const OsError& error) {
+        if (error.code() == ENOENT)
+            return std::nullopt;
         throw;
     }
-    syncFolderOf(path);
+    // Non-blocking, so that a pipe under the name cannot hang the caller; it is refused below.
+    Fd file(::openat(entry->folder.get(), entry->name.constData(),
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid()) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throwErrno("open", path);
+    }
+    linux_detail::regularFileStatus(file.get(), path);
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno("read", path);
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, got);
+    }
+}
+
+void LinuxOs::writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access) {
+    linux_detail::writeReplacing(path, bytes, access, linux_detail::TemporaryName::NoneWherePossible);
+}
+
+void linux_detail::writeReplacing(const QString& path, const QByteArray& bytes, FileAccess access,
+                                  TemporaryName naming) {
+    const bool ownerOnly = access == FileAccess::OwnerOnly;
+    // A new file is made with its final mode, the umask applying; a replaced one gets its old mode
+    // once the new one is complete.
+    ReplacingFile file(openEntry(path), path, ownerOnly ? 0600 : 0666, naming);
+    writeAll(file.fd(), bytes, path);
+    if (const std::optional<struct stat>& old = file.replaced()) {
+        const mode_t kept = old->st_mode & (ownerOnly ? mode_t(0600) : mode_t(07777));
+        if (::fchmod(file.fd(), kept) != 0)
+            throwErrno("chmod the new file for", path);
+    }
+    file.commit();
 }
 
 std::unique_ptr<AppendFile> LinuxOs::openForAppend(const QString& path) {
-    Fd fd(::open(nativePath(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY));
+    Fd fd = openEntryForAppend(path, 0);
     if (!fd.valid())
         throwErrno("open for appending", path);
     return std::make_unique<LinuxAppendFile>(std::move(fd), path);
 }
 
 std::unique_ptr<AppendFile> LinuxOs::createForAppend(const QString& path) {
-    Fd fd(::open(nativePath(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+    Fd fd = openEntryForAppend(path, O_CREAT | O_TRUNC);
     if (!fd.valid())
         throwErrno("create", path);
     return std::make_unique<LinuxAppendFile>(std::move(fd), path);

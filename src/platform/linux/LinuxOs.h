@@ -10,8 +10,10 @@ public:
     bool isExistingFile(const QString& path) const override;
     bool folderExists(const QString& path) const override;
     std::optional<FileIdentity> fileIdentity(const QString& path) const override;
-    void writeFileAtomically(const QString& path, const QByteArray& bytes) override;
-    bool deleteFile(const QString& path) override;
+    std::optional<QByteArray> readWholeFile(const QString& path) override;
+    void writeFileAtomically(const QString& path, const QByteArray& bytes,
+                             FileAccess access = FileAccess::AsUmask) override;
+    bool deleteFile(const QString& path, const FileIdentity& expected) override;
     std::unique_ptr<AppendFile> openForAppend(const QString& path) override;
     std::unique_ptr<AppendFile> createForAppend(const QString& path) override;
 
@@ -23,6 +25,7 @@ public:
     std::vector<ProcessEntry> walkProcesses() override;
     std::vector<ModuleEntry> walkModules(std::uint32_t processId) override;
     EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile) override;
+    std::optional<FileIdentity> runningFile(std::uint32_t processId, const QString& expectedExeFile) override;
 
     std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& name) override;
     void setStartWithSystem(const QString& name, const QString& executablePath, bool enabled) override;

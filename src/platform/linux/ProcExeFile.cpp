@@ -1,11 +1,14 @@
 #include "platform/linux/ProcExeFile.h"
 
+#include "platform/linux/Fd.h"
 #include "platform/linux/ProcFiles.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvonel::platform::linux_detail {
 
@@ -13,6 +16,8 @@ namespace {
 
 // A "#!" line gives the interpreter one optional argument, so the script is the second or third word.
 constexpr qsizetype kScriptArgumentsToRead = 3;
+// As much of a script's start as the kernel reads for its "#!" line.
+constexpr qsizetype kScriptLineLength = 256;
 
 // `argument` as an absolute path: a relative one is taken against the process's working folder.
 std::optional<QByteArray> absoluteArgument(int dir, const QByteArray& argument) {
@@ -29,9 +34,47 @@ bool namesFile(const QByteArray& path, const struct stat& running) {
     return ::stat(path.constData(), &named) == 0 && named.st_dev == running.st_dev && named.st_ino == running.st_ino;
 }
 
+// The interpreter a "#!" line names: the first word after the "#!", as the kernel reads it.
+std::optional<QByteArray> interpreterOf(QByteArrayView start) {
+    if (!start.startsWith("#!"))
+        return std::nullopt;
+    const qsizetype lineEnd = start.indexOf('\n');
+    QByteArrayView line = start.sliced(2, (lineEnd < 0 ? start.size() : lineEnd) - 2);
+    while (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t'))
+        line = line.sliced(1);
+    qsizetype length = 0;
+    while (length < line.size() && line[length] != ' ' && line[length] != '\t' && line[length] != '\0')
+        ++length;
+    if (length == 0)
+        return std::nullopt;
+    return line.first(length).toByteArray();
+}
+
+// The identity of the file at `script` when the kernel could have started the running executable
+// through it: a regular file that someone may execute and whose "#!" line names that executable.
+// A name and arguments are the process's own to choose; the file's first line is not.
+std::optional<FileIdentity> verifiedScript(int dir, const QByteArray& script, const struct stat& running) {
+    Fd file(::open(script.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0)
+        return std::nullopt;
+    char start[kScriptLineLength];
+    const ssize_t got = ::pread(file.get(), start, sizeof start, 0);
+    if (got <= 0)
+        return std::nullopt;
+    const std::optional<QByteArray> interpreter = interpreterOf(QByteArrayView(start, got));
+    if (!interpreter)
+        return std::nullopt;
+    const std::optional<QByteArray> interpreterPath = absoluteArgument(dir, *interpreter);
+    if (!interpreterPath || !namesFile(*interpreterPath, running))
+        return std::nullopt;
+    return identityOf(info);
+}
+
 // The kernel runs a script as "interpreter [argument] script": the first word names the running
 // executable, and the script's file name is what the kernel calls the process.
-std::optional<QString> scriptPath(int dir, const QByteArray& comm, const struct stat& running) {
+std::optional<ExeFile> scriptAt(int dir, const QByteArray& comm, const struct stat& running) {
     const QList<QByteArray> arguments = readArgumentsAt(dir, kScriptArgumentsToRead);
     if (arguments.size() < 2)
         return std::nullopt;
@@ -43,9 +86,10 @@ std::optional<QString> scriptPath(int dir, const QByteArray& comm, const struct 
         if (!commMatches(comm, fileNamePart(argument)))
             continue;
         const std::optional<QByteArray> script = absoluteArgument(dir, argument);
-        struct stat info {};
-        if (script && ::stat(script->constData(), &info) == 0 && S_ISREG(info.st_mode))
-            return QDir::cleanPath(QFile::decodeName(*script));
+        if (!script)
+            continue;
+        if (std::optional<FileIdentity> file = verifiedScript(dir, *script, running))
+            return ExeFile{QDir::cleanPath(QFile::decodeName(*script)), file};
     }
     return std::nullopt;
 }
@@ -64,30 +108,34 @@ QString bareName(int dir, const QByteArray& comm) {
 
 } // namespace
 
-std::optional<QString> exeFileAt(int dir) {
+std::optional<ExeFile> exeFileAt(int dir, bool withFile) {
     const std::optional<QByteArray> link = readLinkAt(dir, "exe");
     const std::optional<QByteArray> comm = readCommAt(dir);
     if (!comm)
         return std::nullopt;
     if (!link)
-        return bareName(dir, *comm);
+        return ExeFile{bareName(dir, *comm), std::nullopt};
 
     QByteArray path = *link;
     // The usual case needs nothing more: the kernel named the process after its executable.
-    if (path.endsWith(kDeletedMark) || !commMatches(*comm, fileNamePart(path))) {
-        struct stat running {};
-        if (::fstatat(dir, "exe", &running, 0) != 0)
-            return std::nullopt;
+    const bool renamed = path.endsWith(kDeletedMark) || !commMatches(*comm, fileNamePart(path));
+    struct stat running {};
+    if ((renamed || withFile) && ::fstatat(dir, "exe", &running, 0) != 0)
+        return std::nullopt;
+    if (renamed) {
         path = withoutDeletedMark(*link, running.st_ino);
         // A program run from a memory file has no path: its name is the memory file's.
         if (path.size() != link->size() && namesKernelMemory(path))
-            return QFile::decodeName(path.sliced(1));
+            return ExeFile{QFile::decodeName(path.sliced(1)), std::nullopt};
         if (!commMatches(*comm, fileNamePart(path))) {
-            if (std::optional<QString> script = scriptPath(dir, *comm, running))
+            if (std::optional<ExeFile> script = scriptAt(dir, *comm, running)) {
+                if (!withFile)
+                    script->file.reset();
                 return script;
+            }
         }
     }
-    return QFile::decodeName(path);
+    return ExeFile{QFile::decodeName(path), withFile ? std::optional(identityOf(running)) : std::nullopt};
 }
 
 } // namespace tarvonel::platform::linux_detail

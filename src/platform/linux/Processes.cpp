@@ -130,8 +130,8 @@ std::vector<ProcessEntry> LinuxOs::walkProcesses() {
         const Fd directory(::openat(procDirectory, entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!directory.valid())
             continue;
-        if (std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get()))
-            processes.push_back(ProcessEntry{*processId, std::move(*exeFile)});
+        if (std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get()))
+            processes.push_back(ProcessEntry{*processId, std::move(exeFile->path)});
     }
     return processes;
 }
@@ -178,13 +178,25 @@ EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& exp
     const Fd directory = openProcessDirectory(processId);
     if (!directory.valid())
         return EndProcessResult::Refused;
-    const std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get());
-    if (!exeFile || *exeFile != expectedExeFile)
+    const std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get());
+    if (!exeFile || exeFile->path != expectedExeFile)
         return EndProcessResult::Refused;
     if (sendSignal(pidfd.get(), SIGTERM) != 0)
         return EndProcessResult::Refused;
     forceEndLater(std::move(pidfd));
     return EndProcessResult::Ending;
+}
+
+std::optional<FileIdentity> LinuxOs::runningFile(std::uint32_t processId, const QString& expectedExeFile) {
+    if (!isProcessId(processId))
+        return std::nullopt;
+    const Fd directory = openProcessDirectory(processId);
+    if (!directory.valid())
+        return std::nullopt;
+    const std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), true);
+    if (!exeFile || exeFile->path != expectedExeFile)
+        return std::nullopt;
+    return exeFile->file;
 }
 
 } // namespace tarvonel::platform
