@@ -109,21 +109,22 @@ TEST_P(IniLines, LinesEndAtAnyLineBreakAndSectionsRunToTheLastBracket) {
     EXPECT_EQ(file.contents(), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, IniLines,
-    testing::Values(
-        // A CR alone ends a line, as LF and CR LF do.
-        LineCase{"[A]\rk=1\rj=2\r", "A", "k", "1"}, LineCase{"[A]\rk=1\rj=2\r", "A", "j", "2"},
-        LineCase{"[A]\rk=in\rside=x", "A", "k", "in"}, LineCase{"[A]\rk=in\rside=x", "A", "side", "x"},
-        LineCase{"k=0\r[A]\rk=2", "A", "k", "2"}, LineCase{"[A]\n\rk=1\n\r", "A", "k", "1"},
-        LineCase{"[A]\r\n\r\r\nk=1", "A", "k", "1"}, LineCase{"[A]\rk=1\r[B]\rk=2\r", "B", "k", "2"},
-        // The name runs to the last ']' of the line.
-        LineCase{"[ App]x]\r\nk=1\r\n", "App]x", "k", "1"}, LineCase{"[ App]x]\r\nk=1\r\n", "App", "k", {}},
-        LineCase{"[A]]\r\nk=1\r\n", "A]", "k", "1"}, LineCase{"[A]x\r\nk=1\r\n", "A", "k", "1"},
-        LineCase{"[A] ; b] c\r\nk=1\r\n", "A] ; b", "k", "1"}, LineCase{"[A\r\nk=1\r\n", "A", "k", {}},
-        LineCase{"[A\r]\r\nk=1\r\n", "A", "k", {}},
-        // 薦 is CB 5D: its trail byte is no bracket, before or after the real one.
-        LineCase{gbk("[程序薦]x薦\r\nk=1\r\n"), "程序薦", "k", "1"}));
+INSTANTIATE_TEST_SUITE_P(Table, IniLines,
+                         testing::Values(
+                             // A CR alone ends a line, as LF and CR LF do.
+                             LineCase{"[A]\rk=1\rj=2\r", "A", "k", "1"}, LineCase{"[A]\rk=1\rj=2\r", "A", "j", "2"},
+                             LineCase{"[A]\rk=in\rside=x", "A", "k", "in"},
+                             LineCase{"[A]\rk=in\rside=x", "A", "side", "x"}, LineCase{"k=0\r[A]\rk=2", "A", "k", "2"},
+                             LineCase{"[A]\n\rk=1\n\r", "A", "k", "1"}, LineCase{"[A]\r\n\r\r\nk=1", "A", "k", "1"},
+                             LineCase{"[A]\rk=1\r[B]\rk=2\r", "B", "k", "2"},
+                             // The name runs to the last ']' of the line.
+                             LineCase{"[ App]x]\r\nk=1\r\n", "App]x", "k", "1"},
+                             LineCase{"[ App]x]\r\nk=1\r\n", "App", "k", {}},
+                             LineCase{"[A]]\r\nk=1\r\n", "A]", "k", "1"}, LineCase{"[A]x\r\nk=1\r\n", "A", "k", "1"},
+                             LineCase{"[A] ; b] c\r\nk=1\r\n", "A] ; b", "k", "1"},
+                             LineCase{"[A\r\nk=1\r\n", "A", "k", {}}, LineCase{"[A\r]\r\nk=1\r\n", "A", "k", {}},
+                             // 薦 is CB 5D: its trail byte is no bracket, before or after the real one.
+                             LineCase{gbk("[程序薦]x薦\r\nk=1\r\n"), "程序薦", "k", "1"}));
 
 TEST(IniFileWrite, LinesEndingInACarriageReturnKeepIt) {
     IniFile file(QByteArray("[A]\rk=1\rj=2\r"));
