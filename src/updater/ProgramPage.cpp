@@ -383,14 +383,10 @@ void ProgramPage::DelBitBtnClick() {
     if (context_.isClosing() || !isRow(UpdateCurrent))
         return;
     const QString source = list_.at(UpdateCurrent).source;
-    const int selectedBefore = selectedRow();
+    // The view itself would move the selection to a neighbour; the page chooses it.
+    const int selectAfter = rowSelectedAfterRemoving(UpdateCurrent, selectedRow());
     list_.remove(UpdateCurrent);
-    // A list box keeps no selection once its selected row is removed, so that case selects the
-    // first row (the view itself would move the selection to a neighbour).
-    const int stillSelected = selectedBefore == UpdateCurrent  ? -1
-                              : selectedBefore > UpdateCurrent ? selectedBefore - 1
-                                                               : selectedBefore;
-    selectRow(stillSelected > 0 ? std::max(UpdateCurrent - 1, 0) : 0);
+    selectRow(selectAfter);
     if (list_.count() > 0) {
         makeSelectedRowCurrent();
     } else {
