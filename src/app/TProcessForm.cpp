@@ -229,6 +229,9 @@ void TProcessForm::FormCreate() {
                             ProgramTabSheet->AppDEdit, ProgramTabSheet->TagEdit, SetupTabSheet->OldPassEdit,
                             SetupTabSheet->NewPassEdit, SetupTabSheet->RepPassEdit})
         edit->clear();
+    // In the designed form the edits held text until here, so emptying them was a change: the
+    // monitor page's change handler enabled CancelButton, which the form leaves disabled.
+    ControlTabSheet->AppEditChange();
 
     SettingsFile.emplace(readWholeFile(settingsPath()));
     const StoredSettings settings =

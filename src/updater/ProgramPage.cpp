@@ -194,10 +194,15 @@ void ProgramPage::buildMenu() {
     connectGuarded(A3, &QAction::triggered, this, [this] { AddBitBtnClick(); });
     connectGuarded(AppListBox1, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& at) { AppPopupMenu->popup(AppListBox1->viewport()->mapToGlobal(at)); });
+
+    // Del while the list has the focus belongs to the list, also when D2 is disabled.
+    delInList_ = new QAction(this);
+    delInList_->setObjectName("DelInProgramList");
+    delInList_->setShortcut(QKeySequence(Qt::Key_Delete));
 }
 
 void ProgramPage::routeShortcuts(ShortcutRouter& router) {
-    for (QAction* item : {R1, D2, A3})
+    for (QAction* item : {R1, D2, A3, delInList_})
         router.addPopupItem(AppListBox1, item);
 }
 
