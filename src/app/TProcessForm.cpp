@@ -30,6 +30,7 @@
 #include "app/TAbout.h"
 #include "app/TCheckPassForm.h"
 #include "app/TrayMenu.h"
+#include "app/HelpTopics.h"
 #include "monitor/ExecuteFile.h"
 #include "widgets/MessageBox.h"
 #include "processes/ReportCommands.h"
@@ -487,8 +488,8 @@ void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
 void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
 void TProcessForm::P4Click() { openFileVersionWindow(this, os_, *ProcTabSheet); }
 void TProcessForm::N13Click() {
-    if (ExecuteFile(os_, this, programFolder_ + "/ProcHelp.chm", QString(), QString()) <= 32)
-        showMessage(this, QStringLiteral("帮助文件ProcHelp.chm没找到！"), QStringLiteral("错误"), BoxIcon::Error);
+    if (const std::optional<QString> message = openHelpTopics(os_, this, programFolder_ + "/ProcHelp.chm"))
+        showMessage(this, *message, QStringLiteral("错误"), BoxIcon::Error);
 }
 
 void TProcessForm::M2Click() {

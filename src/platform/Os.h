@@ -104,6 +104,18 @@ public:
     // standard streams on /dev/null; `folder` is its working folder (ours when empty).
     virtual StartResult startDetached(const QString& program, const QStringList& arguments, const QString& folder) = 0;
 
+    // --- the desktop ---------------------------------------------------------------------------
+    enum class OpenResult { Opened, NotFound, AccessDenied, NoProgram, Failed };
+    // How long openWithDesktop waits for the opener's answer.
+    static constexpr int desktopAnswerLimitMs = 2000;
+    // Hands an existing file or folder (an absolute path, passed whole as one argument) to the
+    // desktop's opener and gives its answer: NoProgram when there is no opener or no program of
+    // the desktop takes the file. Waits for the answer at most desktopAnswerLimitMs; an opener
+    // still at work then is running a program for the file, which counts as Opened. While it
+    // waits on the thread of the event loop, that loop runs on (timers, painting), user input
+    // waiting until the answer is in.
+    virtual OpenResult openWithDesktop(const QString& absolutePath) = 0;
+
     // --- processes ---------------------------------------------------------------------------
     // Every running process, in the order the system lists them. A process that ends during the
     // walk is left out; the walk itself never fails.
