@@ -46,8 +46,9 @@ struct ModuleEntry {
 };
 
 enum class EndProcessResult {
-    Ending,  // the request to end was accepted
-    Refused, // gone, not ours to end, or no longer the process the caller saw
+    Ending,        // the request to end was accepted
+    AlreadyEnding, // asked to end by us a moment ago, and its grace period runs: nothing more was sent
+    Refused,       // gone, not ours to end (a kernel thread), or no longer the process the caller saw
 };
 
 // A file opened for appending only; each write lands at the end of the file whatever else
@@ -125,7 +126,9 @@ public:
     virtual std::vector<ModuleEntry> walkModules(std::uint32_t processId) = 0;
     // Asks the process to end (and forces it after a short grace period, without blocking the
     // caller). `expectedExeFile` is what the walk reported for it: a process that no longer
-    // matches (its ID reused by another program) is refused and left alone.
+    // matches (its ID reused by another program) is refused and left alone, and so is a kernel
+    // thread, which no signal ends. A process still within the grace period of an earlier request
+    // gives AlreadyEnding and is not signalled again.
     virtual EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile) = 0;
 
     // --- the program itself ------------------------------------------------------------------

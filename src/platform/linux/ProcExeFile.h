@@ -13,7 +13,8 @@ namespace tarvonel::platform::linux_detail {
 // - for a program started through its "#!" line, the script's path from the command line;
 // - where the executable is not ours to see (another user's process, a kernel thread), the bare
 //   name: the untruncated one from the command line when it matches `comm`, else `comm`.
-// Nothing when the process has gone. Ending a process checks its identity with this same function.
+// Nothing when the process has gone, also when it has ended and waits as a zombie to be reaped.
+// Ending a process checks its identity with this same function.
 std::optional<QString> exeFileAt(int dir);
 
 } // namespace tarvonel::platform::linux_detail
