@@ -15,9 +15,8 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
 
-#include "processes/ProcessPage.h"
+#include "support/ChooseProcess.h"
 #include "support/MessageBoxAnswerer.h"
 #include "updater/ProgramSetup.h"
 #include "widgets/SpinEdit.h"
@@ -477,12 +476,7 @@ void ProgramPageTest::delInAnEmptyListNeverReachesTheProcessPage() {
     victim.start(program, {});
     QVERIFY(victim.waitForStarted(10000) && victim.waitForReadyRead(10000));
     // A process is chosen on the process page: the main menu's Del would ask to end it.
-    ProcessPage* processes = s.form->ProcTabSheet;
-    processes->RefreshButtonClick();
-    for (int i = 0; i < processes->ProcListView->topLevelItemCount(); ++i)
-        if (processes->ProcListView->topLevelItem(i)->text(0) == "program-victim")
-            processes->ProcListView->setCurrentItem(processes->ProcListView->topLevelItem(i));
-    QVERIFY(processes->selectedProcess());
+    QVERIFY(chooseProcess(s.form->ProcTabSheet, "program-victim"));
 
     // A press on the empty list disables D2.
     QTest::mousePress(s.page->AppListBox1->viewport(), Qt::LeftButton, {}, QPoint(5, 300));

@@ -12,6 +12,7 @@
 
 #include "text/Gbk.h"
 #include "versioninfo/VersionBlock.h"
+#include "versioninfo/VersionFixtures.h"
 
 // Small files with version resources built byte by byte in the tests: version trees in both
 // layouts, PE files with any resource directory, and 16-bit NE files (no tool of the machine
@@ -27,14 +28,8 @@ inline void append32(QByteArray& bytes, std::uint32_t value) {
     append16(bytes, value & 0xFFFF);
     append16(bytes, value >> 16);
 }
-inline void set16(QByteArray& bytes, qsizetype at, std::uint32_t value) {
-    bytes[at] = char(value & 0xFF);
-    bytes[at + 1] = char(value >> 8 & 0xFF);
-}
-inline void set32(QByteArray& bytes, qsizetype at, std::uint32_t value) {
-    set16(bytes, at, value & 0xFFFF);
-    set16(bytes, at + 2, value >> 16);
-}
+using versionfixtures::put16;
+using versionfixtures::put32;
 inline void padTo(QByteArray& bytes, qsizetype alignment) {
     while (bytes.size() % alignment != 0)
         bytes.append('\0');
@@ -83,7 +78,7 @@ inline QByteArray build(const Node& node, Layout layout) {
         padTo(bytes, 4);
         bytes.append(build(child, layout));
     }
-    set16(bytes, 0, std::uint32_t(bytes.size()));
+    put16(bytes, 0, std::uint32_t(bytes.size()));
     return bytes;
 }
 
@@ -197,11 +192,11 @@ inline QByteArray peFile(const std::vector<PeResource>& resources, const QByteAr
     QByteArray section(qsizetype(at), '\0');
     auto writeDirectory = [&](std::uint32_t offset, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries,
                               int named) {
-        set16(section, offset + 12, std::uint32_t(named));
-        set16(section, offset + 14, std::uint32_t(entries.size() - std::size_t(named)));
+        put16(section, offset + 12, std::uint32_t(named));
+        put16(section, offset + 14, std::uint32_t(entries.size() - std::size_t(named)));
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            set32(section, offset + 16 + 8 * qsizetype(i), entries[i].first);
-            set32(section, offset + 20 + 8 * qsizetype(i), entries[i].second);
+            put32(section, offset + 16 + 8 * qsizetype(i), entries[i].first);
+            put32(section, offset + 20 + 8 * qsizetype(i), entries[i].second);
         }
     };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> types;
@@ -223,20 +218,20 @@ inline QByteArray peFile(const std::vector<PeResource>& resources, const QByteAr
         writeDirectory(nameDirectory[type], entries, named);
     }
     for (const auto& [name, offset] : nameString) {
-        set16(section, offset, std::uint32_t(name.size()));
+        put16(section, offset, std::uint32_t(name.size()));
         for (qsizetype i = 0; i < name.size(); ++i)
-            set16(section, offset + 2 + 2 * i, name.at(i).unicode());
+            put16(section, offset + 2 + 2 * i, name.at(i).unicode());
     }
     for (std::size_t i = 0; i < resources.size(); ++i) {
-        set32(section, dataEntry[i], sectionRva + dataAt[i]);
-        set32(section, dataEntry[i] + 4, std::uint32_t(resources[i].data.size()) + resources[i].declaredExtra);
+        put32(section, dataEntry[i], sectionRva + dataAt[i]);
+        put32(section, dataEntry[i] + 4, std::uint32_t(resources[i].data.size()) + resources[i].declaredExtra);
         section.replace(dataAt[i], resources[i].data.size(), resources[i].data);
     }
 
     QByteArray file(64, '\0');
     file[0] = 'M';
     file[1] = 'Z';
-    set32(file, 0x3C, 0x40);
+    put32(file, 0x3C, 0x40);
     file.append("PE\0\0", 4);
     append16(file, 0x14C); // i386
     append16(file, 1);     // one section
@@ -246,18 +241,18 @@ inline QByteArray peFile(const std::vector<PeResource>& resources, const QByteAr
     append16(file, 224); // the optional header of PE32 with 16 data directories
     append16(file, 0x2102);
     QByteArray optional(224, '\0');
-    set16(optional, 0, 0x10B);
-    set32(optional, 92, 16);
-    set32(optional, 96 + 2 * 8, sectionRva);
-    set32(optional, 96 + 2 * 8 + 4, std::uint32_t(section.size()));
+    put16(optional, 0, 0x10B);
+    put32(optional, 92, 16);
+    put32(optional, 96 + 2 * 8, sectionRva);
+    put32(optional, 96 + 2 * 8 + 4, std::uint32_t(section.size()));
     file.append(optional);
     QByteArray header(40, '\0');
     header.replace(0, 5, ".rsrc");
-    set32(header, 8, std::uint32_t(section.size()));
-    set32(header, 12, sectionRva);
-    set32(header, 16, std::uint32_t(section.size()));
-    set32(header, 20, sectionOffset);
-    set32(header, 36, 0x40000040u);
+    put32(header, 8, std::uint32_t(section.size()));
+    put32(header, 12, sectionRva);
+    put32(header, 16, std::uint32_t(section.size()));
+    put32(header, 20, sectionOffset);
+    put32(header, 36, 0x40000040u);
     file.append(header);
     file.append(QByteArray(sectionOffset - file.size(), '\0'));
     return file + section + after;
@@ -291,8 +286,8 @@ inline QByteArray neFile(const std::vector<NeResource>& resources, std::uint16_t
         }
         nameInfo.push_back(table.size());
         table.append(QByteArray(12, '\0'));
-        set16(table, table.size() - 12 + 4, 0x30);              // flags: moveable, pure
-        set16(table, table.size() - 12 + 6, resources[i].name); // ID
+        put16(table, table.size() - 12 + 4, 0x30);              // flags: moveable, pure
+        put16(table, table.size() - 12 + 6, resources[i].name); // ID
     }
     append16(table, 0);
     table.append('\0'); // an empty resident name table follows
@@ -300,21 +295,21 @@ inline QByteArray neFile(const std::vector<NeResource>& resources, std::uint16_t
     QByteArray file(neAt, '\0');
     file[0] = 'M';
     file[1] = 'Z';
-    set32(file, 0x3C, neAt);
+    put32(file, 0x3C, neAt);
     QByteArray header(64, '\0');
     header[0] = 'N';
     header[1] = 'E';
-    set16(header, 0x24, 64);                                   // resource table
-    set16(header, 0x26, std::uint32_t(64 + table.size() - 1)); // resident names
-    set16(header, 0x36, 2);                                    // target: Windows
+    put16(header, 0x24, 64);                                   // resource table
+    put16(header, 0x26, std::uint32_t(64 + table.size() - 1)); // resident names
+    put16(header, 0x36, 2);                                    // target: Windows
     file.append(header);
     const qsizetype tableAt = file.size();
     file.append(table);
     for (std::size_t i = 0; i < resources.size(); ++i) {
         padTo(file, unit);
         const qsizetype units = (resources[i].data.size() + unit - 1) / unit;
-        set16(file, tableAt + nameInfo[i], std::uint32_t(file.size() / unit));
-        set16(file, tableAt + nameInfo[i] + 2, std::uint32_t(units));
+        put16(file, tableAt + nameInfo[i], std::uint32_t(file.size() / unit));
+        put16(file, tableAt + nameInfo[i] + 2, std::uint32_t(units));
         file.append(resources[i].data);
         if (padLast || i + 1 < resources.size())
             padTo(file, unit);
