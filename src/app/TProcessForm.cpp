@@ -230,8 +230,8 @@ void TProcessForm::FormCreate() {
                             ProgramTabSheet->AppDEdit, ProgramTabSheet->TagEdit, SetupTabSheet->OldPassEdit,
                             SetupTabSheet->NewPassEdit, SetupTabSheet->RepPassEdit})
         edit->clear();
-    // In the designed form the edits held text until here, so emptying them was a change: the
-    // monitor page's change handler enabled CancelButton, which the form leaves disabled.
+    // Emptying the edits at start counts as a change of their text: the monitor page's change
+    // handler enables CancelButton, which the page itself leaves disabled.
     ControlTabSheet->AppEditChange();
 
     SettingsFile.emplace(readWholeFile(settingsPath()));
