@@ -27,8 +27,30 @@ QString foldedName(const QString& name) {
     return text::trimBlanks(name).toCaseFolded();
 }
 
-QByteArray withoutCr(const QByteArray& line) {
-    return line.endsWith('\r') ? line.left(line.size() - 1) : line;
+// A line ends at CR LF, at a CR alone or at an LF alone, as the profile routines read it.
+qsizetype lineEndLength(const QByteArray& line) {
+    if (line.endsWith("\r\n"))
+        return 2;
+    return line.endsWith('\r') || line.endsWith('\n') ? 1 : 0;
+}
+
+QByteArray lineText(const QByteArray& line) {
+    return line.left(line.size() - lineEndLength(line));
+}
+
+QByteArray lineEnd(const QByteArray& line) {
+    return line.right(lineEndLength(line));
+}
+
+// The length of the line starting at `start`, its line break included.
+qsizetype lineLength(const QByteArray& contents, qsizetype start) {
+    const char* begin = contents.constData() + start;
+    const char* end = contents.constData() + contents.size();
+    const char* lineBreak = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+    if (lineBreak == end)
+        return end - begin;
+    const bool crLf = *lineBreak == '\r' && lineBreak + 1 != end && lineBreak[1] == '\n';
+    return lineBreak - begin + (crLf ? 2 : 1);
 }
 
 enum class LineKind { Other, Section, Key };
@@ -39,13 +61,15 @@ struct ParsedLine {
 };
 
 ParsedLine parseLine(const QByteArray& line) {
+    // A line holds no CR or LF but its own line break, which is a blank at its end.
     qsizetype first = 0;
     while (first < line.size() && isBlankByte(line.at(first)))
         ++first;
     if (first < line.size() && line.at(first) == '[') {
-        // A line opening with '[' is a section or nothing, never a key.
-        const QString decoded = text::fromGbk(withoutCr(line).mid(first + 1));
-        const qsizetype close = decoded.indexOf(u']');
+        // A line opening with '[' is a section or nothing, never a key. The name runs to the last
+        // ']', so "[App]x]" is the section "App]x".
+        const QString decoded = text::fromGbk(lineText(line).mid(first + 1));
+        const qsizetype close = decoded.lastIndexOf(u']');
         if (close < 0)
             return {};
         return {LineKind::Section, foldedName(decoded.left(close))};
@@ -149,18 +173,10 @@ std::optional<int> canonicalIndex(QStringView digits) {
 } // namespace
 
 IniFile::IniFile(const QByteArray& contents) {
-    if (contents.isEmpty())
-        return;
-    endsWithNewline_ = contents.endsWith('\n');
-    qsizetype start = 0;
-    while (start < contents.size()) {
-        const qsizetype newline = contents.indexOf('\n', start);
-        if (newline < 0) {
-            addParsedLine(contents.mid(start));
-            break;
-        }
-        addParsedLine(contents.mid(start, newline - start));
-        start = newline + 1;
+    for (qsizetype start = 0; start < contents.size();) {
+        const qsizetype length = lineLength(contents, start);
+        addParsedLine(contents.mid(start, length));
+        start += length;
     }
 }
 
@@ -204,7 +220,7 @@ std::optional<QString> IniFile::readValue(const QString& section, const QString&
     const QByteArray* line = findKeyLine(section, key);
     if (line == nullptr)
         return std::nullopt;
-    const QString value = text::trimBlanks(text::fromGbk(line->mid(line->indexOf('=') + 1)));
+    const QString value = text::trimBlanks(text::fromGbk(lineText(*line).mid(line->indexOf('=') + 1)));
     return limited(unquoted(value));
 }
 
@@ -224,13 +240,13 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 }
 
 void IniFile::terminateLastLine() {
-    if (endsWithNewline_ || blocks_.empty())
+    if (blocks_.empty())
         return;
     Block& last = blocks_.back();
     std::vector<QByteArray>& lines = last.trailingBlanks.empty() ? last.lines : last.trailingBlanks;
-    if (!lines.empty() && !lines.back().endsWith('\r'))
-        lines.back().append('\r');
-    endsWithNewline_ = true;
+    if (lines.empty() || lines.back().endsWith('\n'))
+        return;
+    lines.back().append(lines.back().endsWith('\r') ? "\n" : "\r\n");
 }
 
 void IniFile::appendToBlock(std::size_t blockIndex, const QString& foldedKey, QByteArray line) {
@@ -245,7 +261,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     const QByteArray valueBytes = text::toGbk(asOneLine(value));
     const QString sectionName = foldedName(section);
     const QString keyName = foldedName(key);
-    const QByteArray newLine = text::toGbk(text::trimBlanks(key)) + '=' + valueBytes + '\r';
+    const QByteArray newLine = text::toGbk(text::trimBlanks(key)) + '=' + valueBytes + "\r\n";
 
     const auto foundSection = sections_.constFind(sectionName);
     if (foundSection == sections_.cend()) {
@@ -253,7 +269,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         sections_.insert(sectionName, blocks_.size());
         blocks_.emplace_back();
         Block& block = blocks_.back();
-        block.lines.push_back('[' + text::toGbk(text::trimBlanks(section)) + "]\r");
+        block.lines.push_back('[' + text::toGbk(text::trimBlanks(section)) + "]\r\n");
         block.keys.insert(keyName, block.lines.size());
         block.lines.push_back(newLine);
         return;
@@ -265,12 +281,9 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         appendToBlock(blockIndex, keyName, newLine);
         return;
     }
-    // Keep the key as the file spells it, and the line's own ending.
+    // Keep the key as the file spells it, and the line's own line break.
     QByteArray& line = block.lines[*foundKey];
-    const bool hadCr = line.endsWith('\r');
-    line = line.left(line.indexOf('=') + 1) + valueBytes;
-    if (hadCr)
-        line.append('\r');
+    line = line.left(line.indexOf('=') + 1) + valueBytes + lineEnd(line);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -302,20 +315,18 @@ QByteArray IniFile::contents() const {
     qsizetype size = 0;
     for (const Block& block : blocks_) {
         for (const QByteArray& line : block.lines)
-            size += line.size() + 1;
+            size += line.size();
         for (const QByteArray& line : block.trailingBlanks)
-            size += line.size() + 1;
+            size += line.size();
     }
     QByteArray result;
     result.reserve(size);
     for (const Block& block : blocks_) {
         for (const QByteArray& line : block.lines)
-            result.append(line).append('\n');
+            result.append(line);
         for (const QByteArray& line : block.trailingBlanks)
-            result.append(line).append('\n');
+            result.append(line);
     }
-    if (!endsWithNewline_ && !result.isEmpty())
-        result.chop(1);
     return result;
 }
 

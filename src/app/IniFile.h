@@ -11,9 +11,10 @@
 namespace tarvonel {
 
 // A settings file in the classic profile format: "[Section]" lines and "key=value" lines, text in
-// code page 936. Names match without regard to case; the first section and the first key of a
-// name win. Reading trims blanks around a value and removes quotes enclosing it, and returns at
-// most 2047 characters. Writing changes only the line of the key written (or appends it at the
+// code page 936. A line ends at CR LF, CR or LF. Names match without regard to case; a section's
+// name runs to the last ']' of its line; the first section and the first key of a name win.
+// Reading trims blanks around a value and removes quotes enclosing it, and returns at most 2047
+// characters. Writing changes only the line of the key written (or appends it at the
 // end of its section, or a new section at the end of the file); every other line keeps its
 // bytes, so sections and keys of other programs survive.
 class IniFile {
@@ -45,8 +46,8 @@ public:
 
 private:
     // One section as it stands in the file (the lines before the first section form a block
-    // without a header). Lines are kept without their LF; a CR before it stays in the line, so
-    // joining with LF gives back the original bytes. The blank lines after the last non-blank
+    // without a header). Lines are kept with their own line break (CR LF, CR or LF, or none for
+    // the last), so joining them gives back the original bytes. The blank lines after the last non-blank
     // one are kept apart, so a new key goes between the two without moving an indexed line.
     struct Block {
         std::vector<QByteArray> lines;
@@ -61,7 +62,6 @@ private:
 
     std::vector<Block> blocks_;
     QHash<QString, std::size_t> sections_; // folded section name -> index in `blocks_`, first one wins
-    bool endsWithNewline_ = true;          // false when the last line had no LF
 };
 
 } // namespace tarvonel

@@ -29,6 +29,7 @@
 #include "app/TAbout.h"
 #include "app/TCheckPassForm.h"
 #include "app/TrayMenu.h"
+#include "app/HelpTopics.h"
 #include "monitor/ExecuteFile.h"
 #include "widgets/MessageBox.h"
 #include "processes/ReportCommands.h"
@@ -232,6 +233,9 @@ void TProcessForm::FormCreate() {
                             ProgramTabSheet->AppDEdit, ProgramTabSheet->TagEdit, SetupTabSheet->OldPassEdit,
                             SetupTabSheet->NewPassEdit, SetupTabSheet->RepPassEdit})
         edit->clear();
+    // Emptying the edits at start counts as a change of their text: the monitor page's change
+    // handler enables CancelButton, which the page itself leaves disabled.
+    ControlTabSheet->AppEditChange();
 
     SettingsFile.emplace(loadSettingsFile(os_, settingsPath()));
     const StoredSettings settings =
@@ -485,8 +489,8 @@ void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
 void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
 void TProcessForm::P4Click() { openFileVersionWindow(this, os_, *ProcTabSheet); }
 void TProcessForm::N13Click() {
-    if (ExecuteFile(os_, this, programFolder_ + "/ProcHelp.chm", QString(), QString()) <= 32)
-        showMessage(this, QStringLiteral("帮助文件ProcHelp.chm没找到！"), QStringLiteral("错误"), BoxIcon::Error);
+    if (const std::optional<QString> message = openHelpTopics(os_, this, programFolder_ + "/ProcHelp.chm"))
+        showMessage(this, *message, QStringLiteral("错误"), BoxIcon::Error);
 }
 
 void TProcessForm::M2Click() {

@@ -1,9 +1,7 @@
 #include "monitor/ExecuteFile.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
-#include <QUrl>
 
 #include "platform/Os.h"
 
@@ -23,8 +21,15 @@ int ExecuteFile(platform::Os& os, QWidget*, const QString& fileName, const QStri
     }
     if (!os.isExistingFile(fileName) && !os.folderExists(fileName))
         return executeNotFound;
-    const QUrl file = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
-    return QDesktopServices::openUrl(file) ? executeStarted : executeNoProgram;
+    // The opener's own answer: launching it is no proof that anything opens the file.
+    switch (os.openWithDesktop(QFileInfo(fileName).absoluteFilePath())) {
+    case platform::Os::OpenResult::Opened: return executeStarted;
+    case platform::Os::OpenResult::NotFound: return executeNotFound;
+    case platform::Os::OpenResult::AccessDenied: return executeAccessDenied;
+    case platform::Os::OpenResult::NoProgram: return executeNoProgram;
+    case platform::Os::OpenResult::Failed: return executeFailed;
+    }
+    return executeFailed;
 }
 
 } // namespace tarvonel

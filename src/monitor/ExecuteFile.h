@@ -21,8 +21,9 @@ inline bool executeSucceeded(int result) { return result > 32; }
 
 // Opens a file the way the desktop does: an executable file is started directly, detached and
 // without a shell (`parameters` split into arguments, `folder` its working folder, ours when
-// empty); any other existing file or folder goes to the desktop's opener. The texts are passed
-// whole, whatever their length. A missing file gives executeNotFound.
+// empty); any other existing file or folder goes to the desktop's opener, whose answer is the
+// result (waited for a short while, the window painting meanwhile: Os::openWithDesktop). The
+// texts are passed whole, whatever their length. A missing file gives executeNotFound.
 int ExecuteFile(platform::Os& os, QWidget* owner, const QString& fileName, const QString& parameters,
                 const QString& folder);
 

@@ -362,15 +362,13 @@ void MonitorPage::DelButtonClick() {
                   QStringLiteral("警告")))
         return;
     const QString path = list_.at(MonitorCurrent).path;
-    // A list box keeps no selection when its selected row is removed (the view would move it to a
-    // neighbour), so deleting the selected row selects the first.
-    const int selected = listBox()->selectedRow();
-    const int selectedAfter = selected == MonitorCurrent ? -1 : selected > MonitorCurrent ? selected - 1 : selected;
+    // The view itself would move the selection to a neighbour; the page chooses it.
+    const int selectAfter = rowSelectedAfterRemoving(MonitorCurrent, listBox()->selectedRow());
     list_.remove(MonitorCurrent);
-    if (selectedAfter > 0)
-        listBox()->selectRow(MonitorCurrent - 1);
+    if (selectAfter < 0)
+        listBox()->clearSelection();
     else
-        listBox()->selectRow(0);
+        listBox()->selectRow(selectAfter);
     if (list_.count() > 0) {
         AppListBoxClick();
     } else {

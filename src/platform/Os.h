@@ -54,8 +54,9 @@ enum class FileAccess {
 };
 
 enum class EndProcessResult {
-    Ending,  // the request to end was accepted
-    Refused, // gone, not ours to end, or no longer the process the caller saw
+    Ending,        // the request to end was accepted
+    AlreadyEnding, // asked to end by us a moment ago, and its grace period runs: nothing more was sent
+    Refused,       // gone, not ours to end (a kernel thread), or no longer the process the caller saw
 };
 
 // A file opened for appending only; each write lands at the end of the file whatever else
@@ -123,6 +124,18 @@ public:
     // standard streams on /dev/null; `folder` is its working folder (ours when empty).
     virtual StartResult startDetached(const QString& program, const QStringList& arguments, const QString& folder) = 0;
 
+    // --- the desktop ---------------------------------------------------------------------------
+    enum class OpenResult { Opened, NotFound, AccessDenied, NoProgram, Failed };
+    // How long openWithDesktop waits for the opener's answer.
+    static constexpr int desktopAnswerLimitMs = 2000;
+    // Hands an existing file or folder (an absolute path, passed whole as one argument) to the
+    // desktop's opener and gives its answer: NoProgram when there is no opener or no program of
+    // the desktop takes the file. Waits for the answer at most desktopAnswerLimitMs; an opener
+    // still at work then is running a program for the file, which counts as Opened. While it
+    // waits on the thread of the event loop, that loop runs on (timers, painting), user input
+    // waiting until the answer is in.
+    virtual OpenResult openWithDesktop(const QString& absolutePath) = 0;
+
     // --- processes ---------------------------------------------------------------------------
     // Every running process, in the order the system lists them. A process that ends during the
     // walk is left out; the walk itself never fails.
@@ -132,7 +145,9 @@ public:
     virtual std::vector<ModuleEntry> walkModules(std::uint32_t processId) = 0;
     // Asks the process to end (and forces it after a short grace period, without blocking the
     // caller). `expectedExeFile` is what the walk reported for it: a process that no longer
-    // matches (its ID reused by another program) is refused and left alone.
+    // matches (its ID reused by another program) is refused and left alone, and so is a kernel
+    // thread, which no signal ends. A process still within the grace period of an earlier request
+    // gives AlreadyEnding and is not signalled again.
     virtual EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile) = 0;
     // The file a listed process runs, while it still is the process the walk reported as
     // `expectedExeFile`: its executable, or the script it is listed under. Nothing for a bare name,

@@ -194,10 +194,15 @@ void ProgramPage::buildMenu() {
     connectGuarded(A3, &QAction::triggered, this, [this] { AddBitBtnClick(); });
     connectGuarded(AppListBox1, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& at) { AppPopupMenu->popup(AppListBox1->viewport()->mapToGlobal(at)); });
+
+    // Del while the list has the focus belongs to the list, also when D2 is disabled.
+    delInList_ = new QAction(this);
+    delInList_->setObjectName("DelInProgramList");
+    delInList_->setShortcut(QKeySequence(Qt::Key_Delete));
 }
 
 void ProgramPage::routeShortcuts(ShortcutRouter& router) {
-    for (QAction* item : {R1, D2, A3})
+    for (QAction* item : {R1, D2, A3, delInList_})
         router.addPopupItem(AppListBox1, item);
 }
 
@@ -383,14 +388,10 @@ void ProgramPage::DelBitBtnClick() {
     if (context_.isClosing() || !isRow(UpdateCurrent))
         return;
     const QString source = list_.at(UpdateCurrent).source;
-    const int selectedBefore = selectedRow();
+    // The view itself would move the selection to a neighbour; the page chooses it.
+    const int selectAfter = rowSelectedAfterRemoving(UpdateCurrent, selectedRow());
     list_.remove(UpdateCurrent);
-    // A list box keeps no selection once its selected row is removed, so that case selects the
-    // first row (the view itself would move the selection to a neighbour).
-    const int stillSelected = selectedBefore == UpdateCurrent  ? -1
-                              : selectedBefore > UpdateCurrent ? selectedBefore - 1
-                                                               : selectedBefore;
-    selectRow(stillSelected > 0 ? std::max(UpdateCurrent - 1, 0) : 0);
+    selectRow(selectAfter);
     if (list_.count() > 0) {
         makeSelectedRowCurrent();
     } else {

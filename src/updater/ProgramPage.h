@@ -97,6 +97,7 @@ private:
 
     UpdateList& list_;
     PageContext& context_;
+    QAction* delInList_ = nullptr; // keeps Del in the list away from the main menu's K1
 };
 
 } // namespace tarvonel

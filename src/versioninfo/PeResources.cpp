@@ -20,8 +20,6 @@ constexpr std::uint32_t versionResourceType = 16;
 constexpr std::uint32_t versionResourceName = 1;
 // Neutral first, then the program's own language, then US English, as the system's resource lookup prefers.
 constexpr std::array<std::uint32_t, 3> preferredLanguages = {0x0000, 0x0804, 0x0409};
-// The tree inside a version resource measures itself in 16 bits: bytes past that are never looked at.
-constexpr std::uint32_t largestVersionTree = 0xFFFF;
 constexpr std::uint32_t highBit = 0x80000000u;
 
 struct Section {
@@ -39,11 +37,13 @@ class PeImage {
 public:
     explicit PeImage(ByteSource& file) : file_(file) {}
 
-    bool readHeaders();
+    bool readHeaders(std::uint64_t peOffset, const QByteArray& pe);
     std::optional<FileRange> versionResource();
 
 private:
-    std::optional<QByteArray> readAt(std::uint64_t offset, std::uint64_t length);
+    std::optional<QByteArray> readAt(std::uint64_t offset, std::uint64_t length) {
+        return readBytes(file_, offset, length);
+    }
     // The file offset of `length` bytes at `rva`, all inside one section's data and the file.
     std::optional<std::uint64_t> fileOffset(std::uint64_t rva, std::uint64_t length) const;
     std::optional<QByteArray> readRva(std::uint64_t rva, std::uint64_t length);
@@ -54,26 +54,11 @@ private:
     std::uint32_t resourceRva_ = 0;
 };
 
-std::optional<QByteArray> PeImage::readAt(std::uint64_t offset, std::uint64_t length) {
-    const std::uint64_t size = file_.size();
-    if (offset > size || length > size - offset)
-        return std::nullopt;
-    QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
-    if (!file_.readAt(offset, bytes.size(), bytes.data()))
-        return std::nullopt;
-    return bytes;
-}
-
-bool PeImage::readHeaders() {
-    const std::optional<QByteArray> dos = readAt(0, 64);
-    if (!dos || !dos->startsWith("MZ"))
+bool PeImage::readHeaders(std::uint64_t peOffset, const QByteArray& pe) {
+    if (pe.size() < 24 || !pe.startsWith(QByteArrayView("PE\0\0", 4)))
         return false;
-    const std::uint64_t peOffset = u32(*dos, 0x3C);
-    const std::optional<QByteArray> pe = readAt(peOffset, 24);
-    if (!pe || !pe->startsWith(QByteArrayView("PE\0\0", 4)))
-        return false;
-    const std::uint16_t sectionCount = u16(*pe, 6);
-    const std::uint16_t optionalSize = u16(*pe, 20);
+    const std::uint16_t sectionCount = u16(pe, 6);
+    const std::uint16_t optionalSize = u16(pe, 20);
     const std::optional<QByteArray> optional = readAt(peOffset + 24, optionalSize);
     if (!optional || optional->size() < 2)
         return false;
@@ -155,13 +140,12 @@ std::optional<FileRange> PeImage::versionResource() {
     if (!type || !(type->target & highBit))
         return std::nullopt;
 
+    // Only name 1: the system finds no version information under another number or a name.
     const auto names = directory(type->target & ~highBit);
-    if (!names || names->empty())
+    if (!names)
         return std::nullopt;
     const DirectoryEntry* name = entryWithId(*names, versionResourceName);
-    if (!name)
-        name = &names->front();
-    if (!(name->target & highBit))
+    if (!name || !(name->target & highBit))
         return std::nullopt;
 
     const auto languages = directory(name->target & ~highBit);
@@ -185,14 +169,14 @@ std::optional<FileRange> PeImage::versionResource() {
     const std::optional<std::uint64_t> offset = fileOffset(u32(*data, 0), size);
     if (!offset)
         return std::nullopt;
-    return FileRange{*offset, size};
+    return FileRange{*offset, size, versionblock::Layout::Win32};
 }
 
 } // namespace
 
-std::optional<FileRange> findVersionResource(ByteSource& file) {
+std::optional<FileRange> findPeVersionResource(ByteSource& file, std::uint64_t headerOffset, const QByteArray& header) {
     PeImage image(file);
-    if (!image.readHeaders())
+    if (!image.readHeaders(headerOffset, header))
         return std::nullopt;
     return image.versionResource();
 }

@@ -3,8 +3,8 @@
 #include "text/Gbk.h"
 #include "versioninfo/FileBytes.h"
 #include "versioninfo/LittleEndian.h"
-#include "versioninfo/PeResources.h"
 #include "versioninfo/VersionBlock.h"
+#include "versioninfo/VersionResource.h"
 
 namespace tarvonel {
 
@@ -60,8 +60,15 @@ QString hex4(std::uint16_t value) {
     return QString::number(value, 16).toUpper().rightJustified(4, u'0');
 }
 
-// What the ANSI functions hand out: the text through code page 936.
-QString asAnsi(const QString& text) {
+// What the ANSI functions hand out: the text through code page 936, where a lone surrogate,
+// which no code page holds, becomes "?".
+QString asAnsi(QString text) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+            ++at;
+        else if (text.at(at).isSurrogate())
+            text[at] = u'?';
+    }
     return text::fromGbk(text::toGbk(text));
 }
 
@@ -98,17 +105,19 @@ void TVerInfoRes::ReadVersionInfo(ByteSource& file) {
     FSize = resource ? static_cast<std::int32_t>(resource->size) : 0;
     if (FSize <= 0)
         throw ENoVerInfoError("No Version Info Available.");
+    FLayout = resource->layout;
     FBuffer = QByteArray(FSize, Qt::Uninitialized);
     if (!file.readAt(resource->offset, FSize, FBuffer.data()))
         throw EVerInfoError("Cannot obtain version info.");
-    const std::optional<versionblock::Value> translation = versionblock::query(FBuffer, u"\\VarFileInfo\\Translation");
+    const std::optional<versionblock::Value> translation =
+        versionblock::query(FBuffer, u"\\VarFileInfo\\Translation", FLayout);
     if (!translation)
         throw EVerInfoError("No language info.");
     FTranslation = translation->bytes; // its length is not checked here; the string queries check it
 }
 
 void TVerInfoRes::ReadFixedFileInfo() {
-    const std::optional<versionblock::Value> root = versionblock::query(FBuffer, u"\\");
+    const std::optional<versionblock::Value> root = versionblock::query(FBuffer, u"\\", FLayout);
     if (!root || root->bytes.size() < fixedFileInfoSize)
         throw eNoFixeVerInfo("No fixed file info");
     FFixedFileInfo = root->bytes.first(fixedFileInfoSize);
@@ -140,7 +149,7 @@ QString TVerInfoRes::GetString(const QString& name) const {
     // The path is a zero-terminated text: a name holding a zero ends there.
     if (const qsizetype zero = subBlock.indexOf(QChar(0)); zero >= 0)
         subBlock.truncate(zero);
-    const std::optional<versionblock::Value> value = versionblock::query(FBuffer, subBlock);
+    const std::optional<versionblock::Value> value = versionblock::query(FBuffer, subBlock, FLayout);
     return value ? asAnsi(versionblock::text(*value)) : QString();
 }
 

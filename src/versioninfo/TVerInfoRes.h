@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/Error.h"
+#include "versioninfo/VersionBlock.h"
 
 namespace tarvonel {
 
@@ -76,6 +77,7 @@ private:
     std::uint32_t FHandle = 0; // kept for the layout of the resource's reader; never used
     std::int32_t FSize = 0;
     QByteArray FBuffer;
+    versionblock::Layout FLayout = versionblock::Layout::Win32; // a 16-bit executable's tree is Win16
     QByteArrayView FTranslation;   // inside FBuffer: entries of language (low 16 bits) and code page
     QByteArrayView FFixedFileInfo; // inside FBuffer: the 52 bytes of the fixed file information
     QStringList FFileFlags;

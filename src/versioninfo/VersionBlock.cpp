@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "text/Gbk.h"
 #include "versioninfo/LittleEndian.h"
 
 namespace tarvonel::versionblock {
@@ -12,7 +13,17 @@ namespace {
 
 using littleendian::u16;
 
-constexpr qsizetype headerSize = 6; // wLength, wValueLength, wType
+qsizetype headerSize(Layout layout) {
+    return layout == Layout::Win32 ? 6 : 4; // wLength, wValueLength and, in Win32 trees, wType
+}
+
+qsizetype unitSize(Layout layout) {
+    return layout == Layout::Win32 ? 2 : 1;
+}
+
+std::uint16_t unitAt(QByteArrayView block, qsizetype at, Layout layout) {
+    return layout == Layout::Win32 ? u16(block, at) : std::uint8_t(block[at]);
+}
 
 qsizetype alignedTo4(qsizetype at) {
     return (at + 3) & ~qsizetype(3);
@@ -22,32 +33,36 @@ struct Node {
     qsizetype end = 0;  // the node's bytes end here (never past its parent)
     qsizetype next = 0; // where the next sibling starts
     qsizetype keyStart = 0;
-    qsizetype keyLength = 0; // in UTF-16 units
+    qsizetype keyLength = 0; // in units of the layout: UTF-16 units or bytes
     Value value;
     qsizetype childrenStart = 0;
 };
 
 // The node at `start`, within [start, limit); nothing when it cannot even hold its header.
-std::optional<Node> nodeAt(QByteArrayView block, qsizetype start, qsizetype limit) {
-    if (start < 0 || limit - start < headerSize)
+std::optional<Node> nodeAt(QByteArrayView block, qsizetype start, qsizetype limit, Layout layout) {
+    const qsizetype header = headerSize(layout);
+    const qsizetype unit = unitSize(layout);
+    if (start < 0 || limit - start < header)
         return std::nullopt;
     const qsizetype length = u16(block, start);
-    if (length < headerSize)
+    if (length < header)
         return std::nullopt;
     Node node;
     node.end = std::min(start + length, limit);
     node.next = alignedTo4(start + length);
-    node.keyStart = start + headerSize;
+    node.keyStart = start + header;
     qsizetype at = node.keyStart;
-    while (at + 2 <= node.end && u16(block, at) != 0)
-        at += 2;
-    node.keyLength = (at - node.keyStart) / 2;
+    while (at + unit <= node.end && unitAt(block, at, layout) != 0)
+        at += unit;
+    node.keyLength = (at - node.keyStart) / unit;
 
-    const qsizetype valueStart = alignedTo4(at + 2);
-    const bool isText = u16(block, start + 4) == 1;
-    // A text value counts UTF-16 units, a binary one bytes.
+    const qsizetype valueStart = alignedTo4(at + unit);
+    // Any type but binary (0) is text, as the system reads it; a Win32 text value counts UTF-16
+    // units, every other value bytes.
+    const bool isText = layout == Layout::Win32 && u16(block, start + 4) != 0;
     const qsizetype valueLength = qsizetype(u16(block, start + 2)) * (isText ? 2 : 1);
     const qsizetype valueEnd = std::min(valueStart + valueLength, node.end);
+    node.value.layout = layout;
     node.value.isText = isText;
     if (valueStart < valueEnd)
         node.value.bytes = block.sliced(valueStart, valueEnd - valueStart);
@@ -55,7 +70,11 @@ std::optional<Node> nodeAt(QByteArrayView block, qsizetype start, qsizetype limi
     return node;
 }
 
-bool keyIs(QByteArrayView block, const Node& node, QStringView wanted) {
+bool keyIs(QByteArrayView block, const Node& node, QStringView wanted, Layout layout) {
+    if (layout == Layout::Win16) {
+        const QString key = text::fromGbk(block.sliced(node.keyStart, node.keyLength).toByteArray());
+        return key.compare(wanted, Qt::CaseInsensitive) == 0;
+    }
     if (node.keyLength != wanted.size())
         return false;
     QString key(node.keyLength, Qt::Uninitialized);
@@ -66,18 +85,18 @@ bool keyIs(QByteArrayView block, const Node& node, QStringView wanted) {
 
 } // namespace
 
-std::optional<Value> query(QByteArrayView block, QStringView subBlock) {
-    std::optional<Node> node = nodeAt(block, 0, block.size());
+std::optional<Value> query(QByteArrayView block, QStringView subBlock, Layout layout) {
+    std::optional<Node> node = nodeAt(block, 0, block.size(), layout);
     if (!node)
         return std::nullopt;
     for (QStringView key : subBlock.split(u'\\', Qt::SkipEmptyParts)) {
-        // Each sibling starts at least 8 bytes after the one before: the walk ends within the node.
+        // Each sibling starts at least 4 bytes after the one before: the walk ends within the node.
         std::optional<Node> found;
         for (qsizetype at = node->childrenStart; !found;) {
-            std::optional<Node> child = nodeAt(block, at, node->end);
+            std::optional<Node> child = nodeAt(block, at, node->end, layout);
             if (!child)
                 return std::nullopt;
-            if (keyIs(block, *child, key))
+            if (keyIs(block, *child, key, layout))
                 found = child;
             at = child->next;
         }
@@ -87,6 +106,10 @@ std::optional<Value> query(QByteArrayView block, QStringView subBlock) {
 }
 
 QString text(const Value& value) {
+    if (value.layout == Layout::Win16) {
+        const qsizetype zero = value.bytes.indexOf('\0');
+        return text::fromGbk(value.bytes.first(zero < 0 ? value.bytes.size() : zero).toByteArray());
+    }
     QString result;
     for (qsizetype at = 0; at + 2 <= value.bytes.size(); at += 2) {
         const char16_t unit = u16(value.bytes, at);

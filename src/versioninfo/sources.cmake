@@ -1,7 +1,9 @@
 # The version resource reader (Qt Core only) and its window.
 add_library(tarvonel_versioninfo STATIC
     ${PROJECT_SOURCE_DIR}/src/versioninfo/FileBytes.cpp
+    ${PROJECT_SOURCE_DIR}/src/versioninfo/VersionResource.cpp
     ${PROJECT_SOURCE_DIR}/src/versioninfo/PeResources.cpp
+    ${PROJECT_SOURCE_DIR}/src/versioninfo/NeResources.cpp
     ${PROJECT_SOURCE_DIR}/src/versioninfo/VersionBlock.cpp
     ${PROJECT_SOURCE_DIR}/src/versioninfo/TVerInfoRes.cpp
     ${PROJECT_SOURCE_DIR}/src/versioninfo/FileDateText.cpp

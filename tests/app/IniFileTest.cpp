@@ -87,6 +87,54 @@ TEST(IniFileRead, NamesMatchWithoutCaseAndSurroundingBlanks) {
     EXPECT_EQ(file.contents(), QByteArray("  [ cOnTrOl ]  \r\n\t aPpNuM \t=6\r\n"));
 }
 
+// ---- lines and section names --------------------------------------------------------------------
+
+struct LineCase {
+    QByteArray bytes;
+    const char* section;
+    const char* key;
+    std::optional<QString> value; // nothing: the key is not found
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.bytes.toHex().constData() << " " << c.section << "/" << c.key;
+}
+
+class IniLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(IniLines, LinesEndAtAnyLineBreakAndSectionsRunToTheLastBracket) {
+    const LineCase& c = GetParam();
+    const IniFile file(c.bytes);
+    EXPECT_EQ(file.readValue(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.value);
+    EXPECT_EQ(file.contents(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IniLines,
+                         testing::Values(
+                             // A CR alone ends a line, as LF and CR LF do.
+                             LineCase{"[A]\rk=1\rj=2\r", "A", "k", "1"}, LineCase{"[A]\rk=1\rj=2\r", "A", "j", "2"},
+                             LineCase{"[A]\rk=in\rside=x", "A", "k", "in"},
+                             LineCase{"[A]\rk=in\rside=x", "A", "side", "x"}, LineCase{"k=0\r[A]\rk=2", "A", "k", "2"},
+                             LineCase{"[A]\n\rk=1\n\r", "A", "k", "1"}, LineCase{"[A]\r\n\r\r\nk=1", "A", "k", "1"},
+                             LineCase{"[A]\rk=1\r[B]\rk=2\r", "B", "k", "2"},
+                             // The name runs to the last ']' of the line.
+                             LineCase{"[ App]x]\r\nk=1\r\n", "App]x", "k", "1"},
+                             LineCase{"[ App]x]\r\nk=1\r\n", "App", "k", {}},
+                             LineCase{"[A]]\r\nk=1\r\n", "A]", "k", "1"}, LineCase{"[A]x\r\nk=1\r\n", "A", "k", "1"},
+                             LineCase{"[A] ; b] c\r\nk=1\r\n", "A] ; b", "k", "1"},
+                             LineCase{"[A\r\nk=1\r\n", "A", "k", {}}, LineCase{"[A\r]\r\nk=1\r\n", "A", "k", {}},
+                             // 薦 is CB 5D: its trail byte is no bracket, before or after the real one.
+                             LineCase{gbk("[程序薦]x薦\r\nk=1\r\n"), "程序薦", "k", "1"}));
+
+TEST(IniFileWrite, LinesEndingInACarriageReturnKeepIt) {
+    IniFile file(QByteArray("[A]\rk=1\rj=2\r"));
+    file.writeString("A", "k", "9");
+    EXPECT_EQ(file.contents(), QByteArray("[A]\rk=9\rj=2\r"));
+    file.writeString("A", "n", "v");
+    EXPECT_EQ(file.contents(), QByteArray("[A]\rk=9\rj=2\r\nn=v\r\n"));
+    EXPECT_EQ(IniFile(file.contents()).readValue("A", "j"), "2");
+}
+
 TEST(IniFileRead, ValuesStopAt2047CharactersOnACharacterBoundary) {
     const QString ascii(3000, u'a');
     const QString chinese = QString(3000, u'程');
@@ -104,7 +152,7 @@ TEST(IniFileRead, ValuesStopAt2047CharactersOnACharacterBoundary) {
 // ---- writing and preservation -------------------------------------------------------------------
 
 TEST(IniFileWrite, ChangesOnlyTheLinesItWritesAndKeepsEveryOtherByte) {
-    // Foreign sections, a comment, invalid and NUL bytes, an LF-only line, a line with a stray CR.
+    // Foreign sections, a comment, invalid and NUL bytes, an LF-only line, a CR alone inside a line.
     const QByteArray foreign = bytesOf("; written by hand\r\n"
                                        "[Other]\r\n"
                                        "bad=\x81\x20\xFF\xFE\r\n"

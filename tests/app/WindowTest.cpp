@@ -77,6 +77,9 @@ void WindowTest::firstStartUsesDefaultsAndWritesEveryKey() {
         QVERIFY(!form.ProgramTabSheet->AppTimer->isActive());
         QCOMPARE(form.monitorList().count(), 0);
         QCOMPARE(form.PageControl->currentWidget(), form.ProcTabSheet);
+        // The cancel buttons of both list pages are enabled at start, the lists being empty.
+        QVERIFY(form.ControlTabSheet->CancelButton->isEnabled());
+        QVERIFY(form.ProgramTabSheet->CancelBitBtn->isEnabled());
 
         const QStringList lines = folder.logLines();
         QCOMPARE(lines.size(), 3);
@@ -140,6 +143,7 @@ void WindowTest::startReadsPreparedSettingsIntoControls() {
     QCOMPARE(monitor->TextEdit->text(), QStringLiteral("看门程序"));
     QVERIFY(monitor->CloseRadioButton->isChecked());
     QVERIFY(!monitor->AppListBox->selectionModel()->hasSelection());
+    QVERIFY(monitor->CancelButton->isEnabled());
 
     ProgramPage* program = form.ProgramTabSheet;
     QVERIFY(program->RemindRadioButton->isChecked());

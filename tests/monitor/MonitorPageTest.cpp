@@ -17,6 +17,7 @@
 
 #include "monitor/MonitorFixture.h"
 #include "processes/ProcessPage.h"
+#include "support/ChooseProcess.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProcessListRows.h"
 
@@ -433,10 +434,7 @@ void MonitorPageTest::delInAnEmptyListNeverReachesTheProcessPage() {
     const std::uint32_t id = s.start(s.sleeperNamed("monitor-victim"));
     QVERIFY(id);
     // A process is chosen on the process page: the main menu's Del would ask to end it.
-    ProcessPage* processes = s.form->ProcTabSheet;
-    processes->RefreshButtonClick();
-    process_list::select(processes, process_list::rowWithId(processes, id));
-    QVERIFY(processes->selectedProcess());
+    QVERIFY(chooseProcess(s.form->ProcTabSheet, "monitor-victim"));
 
     s.pressOnList(); // no rows: D1 is disabled
     QVERIFY(!s.page->D1->isEnabled());

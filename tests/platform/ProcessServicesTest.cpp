@@ -359,6 +359,82 @@ TEST_F(ProcessServices, DeletedMarkIsCutUnlessTheNameReallyEndsSo) {
     EXPECT_EQ(linux_detail::withoutDeletedMark("/usr/bin/plain", 5), QByteArray("/usr/bin/plain"));
 }
 
+// ---- processes that have ended, kernel threads ---------------------------------------------------
+
+// The state letter of /proc/PID/stat, '-' when there is none.
+char stateOf(std::uint32_t processId) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (!file.open(QIODevice::ReadOnly))
+        return '-';
+    const QByteArray record = file.readAll();
+    const qsizetype close = record.lastIndexOf(')');
+    return close < 0 || close + 2 >= record.size() ? '-' : record[close + 2];
+}
+
+TEST_F(ProcessServices, WalkLeavesOutAProcessThatHasEndedAndWaitsToBeReaped) {
+    Child zombie(sleeperNamed("walk-zombie"));
+    Child alive(sleeperNamed("walk-alive"));
+    ASSERT_TRUE(zombie.started() && alive.started());
+    zombie.killAndLeaveUnreaped();
+    ASSERT_EQ(stateOf(zombie.id()), 'Z');
+    const std::vector<ProcessEntry> processes = systemOs().walkProcesses();
+    EXPECT_FALSE(entryOf(processes, zombie.id())) << "a zombie is listed";
+    ASSERT_TRUE(entryOf(processes, alive.id()));
+    EXPECT_EQ(entryOf(processes, alive.id())->exeFile, path("walk-alive"));
+}
+
+TEST_F(ProcessServices, AKernelThreadIsListedByNameAndNotOursToEnd) {
+    QFile comm(QStringLiteral("/proc/2/comm"));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll() != "kthreadd\n")
+        GTEST_SKIP() << "no kernel thread in sight (a process namespace of its own)";
+    EXPECT_EQ(listedExeFile(2), QStringLiteral("kthreadd"));
+    // The kernel would take the signal without a word: it is not sent.
+    EXPECT_EQ(os_.endProcess(2, QStringLiteral("kthreadd")), EndProcessResult::Refused);
+}
+
+// A stat record with the fields that matter in their places, the others 0.
+QByteArray statRecord(const QByteArray& name, char state, const QByteArray& flags, const QByteArray& startTime) {
+    QByteArrayList fields{"4321", '(' + name + ')', QByteArray(1, state), "1", "4321", "4321", "0", "-1", flags};
+    while (fields.size() < 21)
+        fields << "0";
+    fields << startTime << "1234" << "56";
+    return fields.join(' ') + '\n';
+}
+
+TEST(StatRecord, GivesTheStateFlagsAndStartTime) {
+    const struct {
+        QByteArray record;
+        std::optional<char> state; // nothing: refused
+        bool ended;
+        bool kernelThread;
+        std::uint64_t startTime;
+    } cases[] = {
+        {statRecord("sleeper", 'S', "4194304", "99"), 'S', false, false, 99},
+        {statRecord("kthreadd", 'S', "2129984", "20"), 'S', false, true, 20},
+        {statRecord("zombie", 'Z', "4227084", "18446744073709551615"), 'Z', true, false, 18446744073709551615u},
+        {statRecord("dead", 'X', "0", "7"), 'X', true, false, 7},
+        // A name may hold blanks and parentheses: the fields start after its last ')'.
+        {statRecord("a) R (b", 'D', "0", "8"), 'D', false, false, 8},
+        {statRecord("two words", 'R', "2097152", "9"), 'R', false, true, 9},
+        {statRecord("x", 'S', "flags", "9"), std::nullopt, false, false, 0},
+        {statRecord("x", 'S', "0", "-1"), std::nullopt, false, false, 0},
+        {"4321 (x) S 1 2 3", std::nullopt, false, false, 0},
+        {"no parenthesis S 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", std::nullopt, false, false, 0},
+        {"", std::nullopt, false, false, 0},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.record.toStdString());
+        const std::optional<linux_detail::ProcessStat> stat = linux_detail::parseStat(entry.record);
+        ASSERT_EQ(stat.has_value(), entry.state.has_value());
+        if (!stat)
+            continue;
+        EXPECT_EQ(stat->state, *entry.state);
+        EXPECT_EQ(stat->hasEnded(), entry.ended);
+        EXPECT_EQ(stat->isKernelThread(), entry.kernelThread);
+        EXPECT_EQ(stat->startTime, entry.startTime);
+    }
+}
+
 // ---- ending a process ----------------------------------------------------------------------------
 
 TEST_F(ProcessServices, EndingAMatchingProcessAsksItToEnd) {
@@ -382,6 +458,24 @@ TEST_F(ProcessServices, EndingForcesAProcessThatIgnoresTheRequest) {
     EXPECT_EQ(os_.endProcess(stubborn.id(), path("stubborn")), EndProcessResult::Ending);
     ASSERT_TRUE(stubborn.waitForEnd()) << "still running after the grace period";
     EXPECT_EQ(stubborn.endingSignal(), SIGKILL);
+}
+
+// Within the grace period of a request, asking again sends nothing and says so; another running
+// copy of the same program is a process of its own.
+TEST_F(ProcessServices, AProcessBeingEndedIsNotAskedAgain) {
+    const QString program = sleeperNamed("ending-twice");
+    Child first(program, {"--ignore-term"});
+    Child second(program, {"--ignore-term"});
+    ASSERT_TRUE(first.started() && second.started());
+
+    EXPECT_EQ(os_.endProcess(first.id(), program), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(first.id(), program), EndProcessResult::AlreadyEnding);
+    EXPECT_EQ(os_.endProcess(second.id(), program), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(second.id(), program), EndProcessResult::AlreadyEnding);
+    for (Child* child : {&first, &second}) {
+        ASSERT_TRUE(child->waitForEnd()) << "still running after the grace period";
+        EXPECT_EQ(child->endingSignal(), SIGKILL);
+    }
 }
 
 TEST_F(ProcessServices, EndingRefusesAndLeavesAloneAProcessThatIsNotTheOneListed) {

@@ -227,6 +227,24 @@ void ProcessPageTest::refusedEndGivesItsMessageAndNoLogLine() {
     QCOMPARE(s.children.byId(id)->state(), QProcess::Running);
 }
 
+void ProcessPageTest::aKernelThreadCannotBeEnded() {
+    QFile comm(QStringLiteral("/proc/2/comm"));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll() != "kthreadd\n")
+        QSKIP("no kernel thread in sight (a process namespace of its own)");
+    Setup s;
+    s.page->RefreshButtonClick();
+    select(s.page, 2);
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::Yes);
+    answerer.answerNextBox(QMessageBox::Ok);
+    s.form->Menu.K1->trigger();
+    QCOMPARE(answerer.boxes().size(), size_t(2));
+    QCOMPARE(answerer.boxes()[0].text, QStringLiteral("你真的想终止【kthreadd】吗?"));
+    QCOMPARE(answerer.boxes()[1].text, QStringLiteral("无法终止【kthreadd】"));
+    QVERIFY(rowOf(s.page, 2));
+    QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 杀掉进程页进程〖kthreadd〗。")), 0);
+}
+
 void ProcessPageTest::deleteQuestionFollowsANo() {
     Setup s;
     const QString file = s.children.copySleeper("victim");

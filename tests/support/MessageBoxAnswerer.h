@@ -12,7 +12,9 @@
 
 // Answers the program's modal message boxes and file dialogs while a test drives the window:
 // each box that comes up is recorded (text, caption, icon, buttons, default button) and answered
-// with the next queued answer.
+// with the next queued answer. A message box that comes up when no living answerer has an answer
+// queued fails the running test at once, naming its caption and text, and is closed, so the
+// test goes on to its end instead of waiting for the watchdog.
 class MessageBoxAnswerer : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
     };
 
     MessageBoxAnswerer();
+    ~MessageBoxAnswerer() override;
 
     // The next message box is answered with this button (Yes, No, Ok); `whileOpen` runs first,
     // as something else would while the user thinks (a timer's tick).
@@ -38,6 +41,8 @@ public:
 
 private:
     void poll();
+    void answer(QMessageBox* box);
+    void failUnexpected(QMessageBox* box);
 
     QTimer timer_;
     struct Answer {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/ChooseProcess.h"
 #include "support/MessageBoxAnswerer.h"
 #include "updater/ProgramSetup.h"
 #include "widgets/SpinEdit.h"
@@ -464,6 +466,30 @@ void ProgramPageTest::popupKeysActOnlyInTheList() {
     s.page->AppListBox1->setFocus();
     QTest::keyClick(s.page->AppListBox1, Qt::Key_Return);
     QCOMPARE(s.messages().constLast(), QStringLiteral(" 运行程序〖") + missing + QStringLiteral("〗失败。"));
+}
+
+void ProgramPageTest::delInAnEmptyListNeverReachesTheProcessPage() {
+    ProgramSetup s;
+    const QString program = s.folder.path("program-victim");
+    QVERIFY(QFile::copy(QStringLiteral(TARVONEL_SLEEPER), program));
+    QProcess victim;
+    victim.start(program, {});
+    QVERIFY(victim.waitForStarted(10000) && victim.waitForReadyRead(10000));
+    // A process is chosen on the process page: the main menu's Del would ask to end it.
+    QVERIFY(chooseProcess(s.form->ProcTabSheet, "program-victim"));
+
+    // A press on the empty list disables D2.
+    QTest::mousePress(s.page->AppListBox1->viewport(), Qt::LeftButton, {}, QPoint(5, 300));
+    QTest::mouseRelease(s.page->AppListBox1->viewport(), Qt::LeftButton, {}, QPoint(5, 300));
+    QVERIFY(!s.page->D2->isEnabled());
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::No);
+    s.page->AppListBox1->setFocus();
+    QTest::keyClick(s.page->AppListBox1, Qt::Key_Delete);
+    QVERIFY(answerer.boxes().empty());
+    QCOMPARE(victim.state(), QProcess::Running);
+    victim.kill();
+    victim.waitForFinished(10000);
 }
 
 void ProgramPageTest::browseButtonsFillTheirEdit() {

@@ -16,6 +16,7 @@ private slots:
     void deleteAsksAndSelectsTheFirstRow();
     void hoverAndMousePress();
     void popupKeysActOnlyInTheList();
+    void delInAnEmptyListNeverReachesTheProcessPage();
     void browseButtonsFillTheirEdit();
     void runByHandLogsItsOutcome();
     void rowsAreDrawnAsDescribed();

@@ -12,5 +12,7 @@ tarvonel_window_test(program_page_tests
 tarvonel_window_test(update_pass_tests
     SOURCES updater/UpdatePassWindowTest.cpp updater/UpdatePassWindowTest.h updater/UpdatePassWindowTestMain.cpp
         updater/ProgramSetup.h)
-target_compile_definitions(update_pass_tests PRIVATE TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
-add_dependencies(update_pass_tests tarvonel_sleeper)
+foreach(test program_page_tests update_pass_tests)
+    target_compile_definitions(${test} PRIVATE TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
+    add_dependencies(${test} tarvonel_sleeper)
+endforeach()

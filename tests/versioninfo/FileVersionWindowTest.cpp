@@ -28,6 +28,7 @@
 #include "support/ProcessListRows.h"
 #include "support/ProgramFolder.h"
 #include "versioninfo/TMainForm.h"
+#include "versioninfo/VersionBuilders.h"
 #include "versioninfo/VersionFixtures.h"
 
 using namespace tarvonel;
@@ -165,6 +166,40 @@ void FileVersionWindowTest::listing() {
     form.show(); // the listing runs again, with the same result
     QCOMPARE(rowsOf(form), rows);
     QCOMPARE(form.FileNameEdit->text(), files.dir.filePath(fixture));
+    QVERIFY(answerer.boxes().empty());
+}
+
+// A 16-bit program's resource: ANSI keys and texts, the 16-bit operating system.
+void FileVersionWindowTest::sixteenBitProgram() {
+    using namespace versionbuilders;
+    Files files;
+    Tree tree;
+    tree.table = QStringLiteral("080403A8");
+    tree.translation = translation(0x0804, 0x03A8);
+    tree.strings = {{QStringLiteral("CompanyName"), QStringLiteral("塔沃内尔软件")},
+                    {QStringLiteral("Author"), QStringLiteral("王小明")}};
+    tree.fixed.fileVersionMS = 0x00030001;
+    tree.fixed.fileVersionLS = 0x0000000A;
+    tree.fixed.flags = 0;
+    tree.fixed.os = 1;
+    const QString path = files.dir.filePath(QStringLiteral("WIN16.EXE"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(neFile({{0x8010, 0x8001, versionTree(tree, Layout::Win16)}})) > 0);
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(afternoon, QFileDevice::FileModificationTime));
+    file.close();
+    MessageBoxAnswerer answerer;
+    TMainForm form(platform::systemOs(), path);
+    QCOMPARE(rowsOf(form), QStringList({
+                               QStringLiteral("CompanyName=塔沃内尔软件"),
+                               QStringLiteral("Author=王小明"),
+                               QStringLiteral("File Version=3.1.0.10"),
+                               QStringLiteral("Product Version=5.6.7.8"),
+                               QStringLiteral("File Flags="),
+                               QStringLiteral("Operating System=Designed for 16-bit Windows"),
+                               QStringLiteral("DateTime=2024/3/5 14:07:08"),
+                           }));
     QVERIFY(answerer.boxes().empty());
 }
 

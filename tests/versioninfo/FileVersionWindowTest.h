@@ -8,6 +8,7 @@ private slots:
     void windowLayout();
     void listing_data();
     void listing();
+    void sixteenBitProgram();
     void enterOnATextFileEmptiesTheListWithoutAMessage();
     void missingNameShowsTheMessageAndKeepsTheRows();
     void openingOnAMissingFileLeavesTheFocusInTheNameBox();

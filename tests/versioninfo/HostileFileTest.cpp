@@ -7,7 +7,7 @@
 
 #include "versioninfo/FileBytes.h"
 #include "versioninfo/MemoryBytes.h"
-#include "versioninfo/PeResources.h"
+#include "versioninfo/VersionResource.h"
 #include "versioninfo/TVerInfoRes.h"
 #include "versioninfo/VersionFixtures.h"
 

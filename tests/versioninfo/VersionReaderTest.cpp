@@ -8,7 +8,7 @@
 
 #include "support/FileBytes.h"
 #include "versioninfo/MemoryBytes.h"
-#include "versioninfo/PeResources.h"
+#include "versioninfo/VersionResource.h"
 #include "versioninfo/TVerInfoRes.h"
 #include "versioninfo/VersionBlock.h"
 #include "versioninfo/VersionFixtures.h"
@@ -77,11 +77,9 @@ TEST(VersionReader, AnswersLikeTheAnsiVersionFunctions) {
         {"plain.dll", "FileOS()", QStringLiteral("Designed for 32-bit Windows")},
         {"plain32.dll", "0", QStringLiteral("Tarvonel 测试")},
         {"plain32.dll", "FileVersion()", QStringLiteral("2.0.0.1")},
-        // Of one resource in two languages, the program's own; a resource named other than 1.
+        // Of one resource in two languages, the program's own.
         {"languages.dll", "1", QStringLiteral("简体中文")},
         {"languages.dll", "FileVersion()", QStringLiteral("8.0.0.4")},
-        {"named.dll", "3", QStringLiteral("seven")},
-        {"named.dll", "FileVersion()", QStringLiteral("7.0.0.7")},
     };
     for (const Answer& answer : answers) {
         SCOPED_TRACE(std::string(answer.fixture) + " " + answer.question);
@@ -139,6 +137,7 @@ TEST(VersionReader, RefusesFilesWithoutAUsableResourceInOrder) {
         {QStringLiteral("/proc/self/exe"), none}, // an ELF program, as most modules on Linux
         {fixtures::path("noversion.dll"), none},
         {fixtures::path("noresources.dll"), none},
+        {fixtures::path("named.dll"), none}, // a version resource under the name 7, not 1
         {fixtures::path("nolang.dll"), noLanguage},
         {fixtures::path("nofixed.dll"), noFixed},
         {fixtures::path("shortfixed.dll"), noFixed},

@@ -21,6 +21,7 @@ public:
     void copyFileReplacing(const QString& source, const QString& target) override;
     bool isExecutableFile(const QString& path) const override;
     StartResult startDetached(const QString& program, const QStringList& arguments, const QString& folder) override;
+    OpenResult openWithDesktop(const QString& absolutePath) override;
 
     std::vector<ProcessEntry> walkProcesses() override;
     std::vector<ModuleEntry> walkModules(std::uint32_t processId) override;

@@ -113,8 +113,14 @@ std::optional<ExeFile> exeFileAt(int dir, bool withFile) {
     const std::optional<QByteArray> comm = readCommAt(dir);
     if (!comm)
         return std::nullopt;
-    if (!link)
+    if (!link) {
+        // A zombie (or a process in its last moment) has no executable any more: it has ended.
+        // Only then is its state worth the read; a process with an executable is alive.
+        const std::optional<ProcessStat> stat = readStatAt(dir);
+        if (!stat || stat->hasEnded())
+            return std::nullopt;
         return ExeFile{bareName(dir, *comm), std::nullopt};
+    }
 
     QByteArray path = *link;
     // The usual case needs nothing more: the kernel named the process after its executable.

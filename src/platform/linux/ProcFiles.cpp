@@ -82,6 +82,36 @@ std::optional<QByteArray> readCommAt(int dir) {
     return comm;
 }
 
+std::optional<ProcessStat> parseStat(const QByteArray& record) {
+    // "pid (comm) state ppid pgrp session tty_nr tpgid flags ... starttime": the name may hold
+    // blanks and parentheses, so the fields start after its last ')'.
+    const qsizetype close = record.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = record.mid(close + 1).trimmed().split(' ');
+    // Fields 3 (state), 9 (flags) and 22 (starttime) of the record, counted from 1.
+    constexpr qsizetype stateAt = 0;
+    constexpr qsizetype flagsAt = 6;
+    constexpr qsizetype startTimeAt = 19;
+    if (fields.size() <= startTimeAt || fields[stateAt].size() != 1)
+        return std::nullopt;
+    bool flagsRead = false;
+    bool startRead = false;
+    ProcessStat stat;
+    stat.state = fields[stateAt].front();
+    stat.flags = fields[flagsAt].toUInt(&flagsRead);
+    stat.startTime = fields[startTimeAt].toULongLong(&startRead);
+    if (!flagsRead || !startRead)
+        return std::nullopt;
+    return stat;
+}
+
+std::optional<ProcessStat> readStatAt(int dir) {
+    // One line, a few hundred bytes whatever the process.
+    const std::optional<QByteArray> record = readFileAt(dir, "stat", 4096);
+    return record ? parseStat(*record) : std::nullopt;
+}
+
 QList<QByteArray> readArgumentsAt(int dir, qsizetype count) {
     QList<QByteArray> arguments;
     const std::optional<QByteArray> data = readFileAt(dir, "cmdline", kArgumentsLimit);

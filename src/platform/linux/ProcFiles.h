@@ -22,6 +22,21 @@ std::optional<QByteArray> readFileAt(int dir, const char* name, qsizetype limit)
 // The process's name as the kernel keeps it (a program's cut to 15 bytes), without the line end.
 std::optional<QByteArray> readCommAt(int dir);
 
+// What /proc/PID/stat tells of a process's life.
+struct ProcessStat {
+    char state = '?';            // R, S, D, ... Z a zombie, X dead
+    std::uint32_t flags = 0;     // the kernel's PF_ bits
+    std::uint64_t startTime = 0; // clock ticks after boot: with the ID, names one process for good
+
+    bool hasEnded() const { return state == 'Z' || state == 'X'; }
+    bool isKernelThread() const { return (flags & 0x00200000u) != 0; } // PF_KTHREAD
+};
+
+// The process's stat record; nothing when it cannot be read or makes no sense.
+std::optional<ProcessStat> readStatAt(int dir);
+// The same from the record's text (for tests).
+std::optional<ProcessStat> parseStat(const QByteArray& record);
+
 // The first `count` complete arguments of the process's command line; fewer when it has fewer.
 QList<QByteArray> readArgumentsAt(int dir, qsizetype count);
 

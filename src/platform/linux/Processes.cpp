@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QSet>
 
+#include <mutex>
+#include <set>
+#include <utility>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -73,6 +77,34 @@ Fd openProcessDirectory(std::uint32_t processId) {
     return Fd(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
+// The processes asked to end whose grace period still runs, each as its ID and start time (together
+// they name one process for good, even once the ID is handed out again).
+class EndingProcesses {
+public:
+    using Process = std::pair<std::uint32_t, std::uint64_t>;
+    void add(Process process) {
+        const std::lock_guard lock(mutex_);
+        ending_.insert(process);
+    }
+    void remove(Process process) {
+        const std::lock_guard lock(mutex_);
+        ending_.erase(process);
+    }
+    bool contains(Process process) const {
+        const std::lock_guard lock(mutex_);
+        return ending_.count(process) != 0;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::set<Process> ending_;
+};
+
+EndingProcesses& endingProcesses() {
+    static EndingProcesses ending;
+    return ending;
+}
+
 void killAfterGracePeriod(int pidfd) {
     const auto deadline = std::chrono::steady_clock::now() + kGracePeriod;
     pollfd exited{pidfd, POLLIN, 0};
@@ -92,16 +124,22 @@ void killAfterGracePeriod(int pidfd) {
 
 // Forces the end on a thread of its own so that the caller never waits. The pidfd keeps naming the
 // same process even after its ID has been reused, so the SIGKILL can never reach another program.
-void forceEndLater(Fd pidfd) {
+// Until the process has exited or the SIGKILL has gone out, it counts as being ended.
+void forceEndLater(Fd pidfd, EndingProcesses::Process process) {
     // The waiter starts with every signal blocked: the program's own threads keep handling them.
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    endingProcesses().add(process);
     try {
-        std::thread([owned = std::move(pidfd)] { killAfterGracePeriod(owned.get()); }).detach();
+        std::thread([owned = std::move(pidfd), process] {
+            killAfterGracePeriod(owned.get());
+            endingProcesses().remove(process);
+        }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the SIGTERM has gone out all the same.
+        endingProcesses().remove(process);
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -181,9 +219,16 @@ EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& exp
     const std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get());
     if (!exeFile || exeFile->path != expectedExeFile)
         return EndProcessResult::Refused;
+    // A kernel thread takes the signal without a word and goes on.
+    const std::optional<linux_detail::ProcessStat> stat = linux_detail::readStatAt(directory.get());
+    if (!stat || stat->hasEnded() || stat->isKernelThread())
+        return EndProcessResult::Refused;
+    const EndingProcesses::Process process{processId, stat->startTime};
+    if (endingProcesses().contains(process))
+        return EndProcessResult::AlreadyEnding;
     if (sendSignal(pidfd.get(), SIGTERM) != 0)
         return EndProcessResult::Refused;
-    forceEndLater(std::move(pidfd));
+    forceEndLater(std::move(pidfd), process);
     return EndProcessResult::Ending;
 }
 

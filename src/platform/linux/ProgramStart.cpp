@@ -1,14 +1,22 @@
 #include "platform/linux/Fd.h"
 #include "platform/linux/LinuxOs.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -95,6 +103,67 @@ private:
     posix_spawnattr_t attributes_;
 };
 
+// Starts `programPath` with `words` as its argument list (the program's name first), in its own
+// session; 0 and the child, or the error number of the step that failed.
+std::pair<int, pid_t> spawn(const QByteArray& programPath, std::vector<QByteArray> words, const QByteArray& folder) {
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    SpawnSettings settings;
+    if (const int error = settings.prepare(folder))
+        return {error, 0};
+    pid_t child = 0;
+    // posix_spawn, never posix_spawnp: no search, no shell, and a failed exec comes back as its error.
+    const int error =
+        ::posix_spawn(&child, programPath.constData(), settings.actions(), settings.attributes(), argv.data(), environ);
+    return {error, child};
+}
+
+// The exit status of `child` once it has ended, or nothing when it still runs at the deadline.
+// On the event loop's thread the loop runs on meanwhile, without user input (which waits), so the
+// window keeps painting and its timers tick.
+std::optional<int> exitStatusWithin(pid_t child, int limitMs) {
+    const QCoreApplication* application = QCoreApplication::instance();
+    const bool onEventLoop = application && QThread::currentThread() == application->thread();
+    // Turns readable when the child exits (Debian 12 declares no C-linkage wrapper: call the kernel).
+    const linux_detail::Fd exited(static_cast<int>(::syscall(SYS_pidfd_open, child, 0u)));
+    const QDeadlineTimer deadline(limitMs);
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return status;
+        if (done < 0 && errno != EINTR)
+            return std::nullopt;
+        if (deadline.hasExpired())
+            return std::nullopt;
+        if (onEventLoop)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const int slice = static_cast<int>(std::min<qint64>(10, deadline.remainingTime()));
+        if (exited.valid()) {
+            pollfd ready{exited.get(), POLLIN, 0};
+            ::poll(&ready, 1, slice);
+        } else {
+            ::usleep(static_cast<useconds_t>(slice) * 1000);
+        }
+    }
+}
+
+// The desktop opener's answer (xdg-open: 2 no such file, 3 no program for it, 4 its program failed).
+Os::OpenResult openResultOf(int status) {
+    if (!WIFEXITED(status))
+        return Os::OpenResult::Failed;
+    switch (WEXITSTATUS(status)) {
+    case 0: return Os::OpenResult::Opened;
+    case 2: return Os::OpenResult::NotFound;
+    case 3:
+    case 4: return Os::OpenResult::NoProgram;
+    default: return Os::OpenResult::Failed;
+    }
+}
+
 } // namespace
 
 bool LinuxOs::isExecutableFile(const QString& path) const {
@@ -119,23 +188,29 @@ Os::StartResult LinuxOs::startDetached(const QString& program, const QStringList
     words.push_back(nativePath(program));
     for (const QString& argument : arguments)
         words.push_back(nativePath(argument));
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (QByteArray& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    SpawnSettings settings;
-    if (const int error = settings.prepare(nativePath(folder)))
-        return resultOf(error);
-    pid_t child = 0;
-    // posix_spawn, never posix_spawnp: no search, no shell, and a failed exec comes back as its error.
-    const int error =
-        ::posix_spawn(&child, programPath.constData(), settings.actions(), settings.attributes(), argv.data(), environ);
+    const auto [error, child] = spawn(programPath, std::move(words), nativePath(folder));
     if (error != 0)
         return resultOf(error);
     reapWhenItEnds(child);
     return StartResult::Started;
+}
+
+Os::OpenResult LinuxOs::openWithDesktop(const QString& absolutePath) {
+    // The path is the opener's one argument, and begins with "/": it can never read as an option.
+    if (!absolutePath.startsWith(u'/'))
+        return OpenResult::NotFound;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return OpenResult::NoProgram;
+    const QByteArray openerPath = nativePath(opener);
+    const auto [error, child] = spawn(openerPath, {openerPath, nativePath(absolutePath)}, {});
+    if (error != 0)
+        return error == ENOENT || error == EACCES ? OpenResult::NoProgram : OpenResult::Failed;
+    if (const std::optional<int> status = exitStatusWithin(child, desktopAnswerLimitMs))
+        return openResultOf(*status);
+    // Still at work: some desktops' openers stay until the program they started for the file ends.
+    reapWhenItEnds(child);
+    return OpenResult::Opened;
 }
 
 } // namespace tarvonel::platform

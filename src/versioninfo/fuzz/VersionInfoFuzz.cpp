@@ -34,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const eNoFixeVerInfo&) {
     }
     // The tree parser straight on the bytes, so mutations reach it without a PE file around them.
-    for (const char16_t* path : {u"\\", u"\\VarFileInfo\\Translation", u"\\StringFileInfo\\080404B0\\CompanyName",
-                                 u"\\\\a\\\\b\\c\\d\\e\\f\\g\\h"})
-        if (const auto value = versionblock::query(bytes, path))
-            (void)versionblock::text(*value);
+    for (const versionblock::Layout layout : {versionblock::Layout::Win32, versionblock::Layout::Win16})
+        for (const char16_t* path : {u"\\", u"\\VarFileInfo\\Translation", u"\\StringFileInfo\\080404B0\\CompanyName",
+                                     u"\\\\a\\\\b\\c\\d\\e\\f\\g\\h"})
+            if (const auto value = versionblock::query(bytes, path, layout))
+                (void)versionblock::text(*value);
     return 0;
 }
