@@ -182,7 +182,11 @@ bool MonitorPass::endOneProcess(const QString& path, QStringView name, const QSt
         const std::optional<std::uint32_t> processId = parseProcessId(process.id);
         if (!processId)
             return false; // a row that is no process: the step ends, without a line
-        if (host_.endProcess(*processId, process.path) == platform::EndProcessResult::Ending) {
+        const platform::EndProcessResult result = host_.endProcess(*processId, process.path);
+        // Already on its way out from an earlier pass: it counts as ended, and the next one is tried.
+        if (result == platform::EndProcessResult::AlreadyEnding)
+            continue;
+        if (result == platform::EndProcessResult::Ending) {
             // Ended whether or not its line can be written.
             walkIsCurrent_ = false;
             host_.log(closedLine(path));

@@ -61,9 +61,10 @@ struct MonitorSetup {
         return path;
     }
     // Starts a program and waits until it runs; returns its process ID, 0 when it did not start.
-    std::uint32_t start(const QString& program) {
+    std::uint32_t start(const QString& program, const QStringList& arguments = {}) {
         auto child = std::make_unique<QProcess>();
         child->setProgram(program);
+        child->setArguments(arguments);
         child->start();
         if (!child->waitForStarted(kProcessLimitMs) || !child->waitForReadyRead(kProcessLimitMs))
             return 0;

@@ -113,6 +113,7 @@ public:
     std::vector<std::vector<platform::ProcessEntry>> walks; // one per call, the last repeated
     std::vector<ListRow> listRows;
     std::vector<std::uint32_t> refusing;
+    std::vector<std::uint32_t> ending; // asked to end by an earlier pass, not yet gone
     int startResult = 33;
     bool startThrows = false;
     int failingWalk = 0;    // the walk (counted from 1) that raises an error
@@ -148,6 +149,8 @@ public:
     std::vector<ListRow> processListRows() override { return listRows; }
     platform::EndProcessResult endProcess(std::uint32_t processId, const QString& path) override {
         calls << QStringLiteral("end %1 %2").arg(formatProcessId(processId), path);
+        if (std::find(ending.begin(), ending.end(), processId) != ending.end())
+            return platform::EndProcessResult::AlreadyEnding;
         const bool refused = std::find(refusing.begin(), refusing.end(), processId) != refusing.end();
         return refused ? platform::EndProcessResult::Refused : platform::EndProcessResult::Ending;
     }
@@ -251,6 +254,23 @@ TEST_F(PassFixture, EndsTheLowestProcessThatCanBeEndedAndLogsEveryAttempt) {
               (QStringList{"walk", "rebuild", "begins", "end 0013 /c/Watcher", QStringLiteral("log 关闭程序〖/x/watcher〗失败！"),
                            "end 0011 /b/WATCHER", QStringLiteral("log 关闭程序〖/x/watcher〗。"), "walk", "rebuild",
                            "ends"}));
+}
+
+// Within the grace period of the last pass's end the process is still there: this pass ends the next.
+TEST_F(PassFixture, AProcessAlreadyBeingEndedCountsAsEndedAndTheNextIsEnded) {
+    add("/x/watcher", "1");
+    host.walks = {{{0x10, "/a/watcher"}, {0x11, "/a/watcher"}}};
+    host.listRows = {{"watcher", "0010", "/a/watcher"}, {"watcher", "0011", "/a/watcher"}};
+    host.ending = {0x11};
+    runPass();
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "end 0011 /a/watcher", "end 0010 /a/watcher",
+                                       QStringLiteral("log 关闭程序〖/x/watcher〗。"), "walk", "rebuild", "ends"}));
+    // With every one of them on its way out, nothing is sent and nothing is logged.
+    host.calls.clear();
+    host.ending = {0x10, 0x11};
+    runPass();
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "end 0011 /a/watcher", "end 0010 /a/watcher",
+                                       "rebuild", "ends"}));
 }
 
 TEST_F(PassFixture, EveryRefusalGivesItsLineAndTheRowIsStillRebuilt) {

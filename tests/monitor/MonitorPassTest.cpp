@@ -170,6 +170,22 @@ void MonitorPassTest::aRowWhosePathIsALinkSeesItsProgramRun() {
     QVERIFY(MonitorSetup::waitUntilGone(id));
 }
 
+// A program that takes its time to end (here: it ignores the request) is still listed on the next
+// pass; that pass ends the next instance instead of asking the same one again.
+void MonitorPassTest::aProcessBeingEndedIsPassedOverForTheNext() {
+    MonitorSetup s;
+    const QString program = s.sleeperNamed("monitor-stubborn");
+    const std::uint32_t first = s.start(program, {"--ignore-term"});
+    const std::uint32_t second = s.start(program, {"--ignore-term"});
+    QVERIFY(first && second);
+    s.addRow(program, "1");
+    QCOMPARE(passMessages(s), (QStringList{refreshed, closed(program), refreshed}));
+    QCOMPARE(passMessages(s), (QStringList{refreshed, closed(program), refreshed}));
+    // Both were asked, so both are forced to end once their grace period is over.
+    QVERIFY(s.waitForEnd(first));
+    QVERIFY(s.waitForEnd(second));
+}
+
 // The walks run off the window's thread: while the pass waits for one, the event loop goes on.
 void MonitorPassTest::theWindowPaintsWhileThePassWaits() {
     MonitorSetup s;

@@ -12,6 +12,7 @@ private slots:
     void rowsWithNothingToDoWriteNothingOfTheirOwn();
     void laterRowsSeeWhatEarlierRowsStarted();
     void aRowWhosePathIsALinkSeesItsProgramRun();
+    void aProcessBeingEndedIsPassedOverForTheNext();
     void theWindowPaintsWhileThePassWaits();
     void closingDuringAPassEndsIt();
     void anEmptyListOnlyRefreshes();
