@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,8 +94,10 @@ public:
     // Copies `source` over `target` so that no reader ever sees a half-written target: a temporary
     // file in the target's folder, fsync, the source's mode and modification time, rename over the
     // target, fsync of the folder. Replacing a running program works. Throws OsError; on failure
-    // the old target is intact and no temporary file is left.
-    virtual void copyFileReplacing(const QString& source, const QString& target) = 0;
+    // the old target is intact and no temporary file is left. `cancel`, when given, may be set from
+    // another thread: the copy then stops at its next chunk with OsError(ECANCELED), as a failure.
+    virtual void copyFileReplacing(const QString& source, const QString& target,
+                                   const std::atomic<bool>* cancel = nullptr) = 0;
 
     // --- starting programs -----------------------------------------------------------------
     enum class StartResult { Started, NotFound, AccessDenied, Failed };

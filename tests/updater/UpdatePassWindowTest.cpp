@@ -57,7 +57,7 @@ void UpdatePassWindowTest::newerSourcesAreCopiedOnce() {
     switchTimerOn(s.page);
     const int lines = s.logSize();
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines), QStringList{t::copied(newer, d1)});
     QCOMPARE(readFile(d1), QByteArray("new"));
     QCOMPARE(modifiedOf(d1).tv_sec, modifiedOf(newer).tv_sec);
@@ -68,7 +68,7 @@ void UpdatePassWindowTest::newerSourcesAreCopiedOnce() {
 
     // Equal dates now: the next pass only reloads the log page.
     s.form->eventLog().append(" 标记");
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines + 1), QStringList{QStringLiteral(" 标记")});
     QVERIFY(memoLastLine(s).endsWith(QStringLiteral(" 标记")));
     QVERIFY(s.page->AppTimer->isActive());
@@ -86,13 +86,13 @@ void UpdatePassWindowTest::folderDestinationBecomesTheFileInIt() {
     const int lines = s.logSize();
     MessageBoxAnswerer answerer;
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QVERIFY(answerer.boxes().empty());
     QCOMPARE(s.messages(lines), QStringList{t::copied(source, folder)});
     QCOMPARE(readFile(inside), QByteArray("new"));
     QCOMPARE(s.list().at(0).destination, inside);
 
-    s.page->AppTimerTimer(); // a file row now, with equal dates
+    s.runPass(); // a file row now, with equal dates
     QCOMPARE(s.logSize(), lines + 1);
 
     s.form->close();
@@ -107,12 +107,12 @@ void UpdatePassWindowTest::folderDestinationWithoutItsSource() {
     QFile::remove(source); // gone after the row was loaded
     const int lines = s.logSize();
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines), QStringList{t::copyFailed(source, folder)});
     QCOMPARE(s.list().at(0).destination, folder + "/app.exe");
     QCOMPARE(entries(folder), QStringList());
-    s.page->AppTimerTimer(); // neither file exists: no case applies
-    s.page->AppTimerTimer();
+    s.runPass(); // neither file exists: no case applies
+    s.runPass();
     QCOMPARE(s.logSize(), lines + 1);
 }
 
@@ -127,7 +127,7 @@ void UpdatePassWindowTest::overwriteQuestion() {
 
     for (int pass = 0; pass < 2; ++pass) {
         answerer.answerNextBox(QMessageBox::No);
-        s.page->AppTimerTimer();
+        s.runPass();
     }
     QCOMPARE(answerer.boxes().size(), size_t(2));
     const MessageBoxAnswerer::Box& question = answerer.boxes()[0];
@@ -140,7 +140,7 @@ void UpdatePassWindowTest::overwriteQuestion() {
     QCOMPARE(readFile(target), QByteArray("old"));
 
     answerer.answerNextBox(QMessageBox::Yes);
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines + 2), QStringList{t::copied(source, target)});
     QCOMPARE(readFile(target), QByteArray("new"));
 }
@@ -162,7 +162,7 @@ void UpdatePassWindowTest::runAfterCopying() {
     s.page->RunAppCheckBox->setChecked(true);
     const int lines = s.logSize();
 
-    s.page->AppTimerTimer();
+    s.runPass();
     const QString copyInFolder = into + "/app.sh";
     QCOMPARE(s.messages(lines), (QStringList{t::copied(source, target), t::ran(target), t::copied(source, into),
                                              t::ran(copyInFolder), t::copyFailed(missing, emptyFolder)}));
@@ -193,7 +193,7 @@ void UpdatePassWindowTest::readOnlyDestinationFolder() {
     answerer.answerNextBox(QMessageBox::Yes);
     answerer.answerNextBox(QMessageBox::Ok);
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(answerer.boxes().size(), size_t(2)); // the question, then the folder row's failed run
     QCOMPARE(answerer.boxes()[1].text, t::openFailedBox);
     QCOMPARE(s.messages(lines), (QStringList{t::copyFailed(source, target), t::copyFailed(source, other),
@@ -217,7 +217,7 @@ void UpdatePassWindowTest::runningProgramIsReplaced() {
     s.addRow(source, program);
     const int lines = s.logSize();
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines), QStringList{t::copied(source, program)});
     QCOMPARE(readFile(program), QByteArray("#!/bin/sh\n"));
     QCOMPARE(running.state(), QProcess::Running);
@@ -268,7 +268,7 @@ void UpdatePassWindowTest::closingTheWindowDuringTheQuestion() {
     MessageBoxAnswerer answerer;
     answerer.answerNextBox(QMessageBox::Yes, [&] { s.form->close(); });
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(answerer.boxes().size(), size_t(1));
     QCOMPARE(s.messages().constLast(), QStringLiteral(" 关闭〖tarvonel〗。"));
     QCOMPARE(readFile(target), QByteArray("old"));

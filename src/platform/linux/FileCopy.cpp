@@ -25,14 +25,23 @@ bool kernelCopyUnavailable(int code) {
            code == ETXTBSY || code == EPERM;
 }
 
+// Checked between chunks, so that a close never waits for the rest of a large file.
+void stopIfCancelled(const std::atomic<bool>* cancel, const QString& target) {
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throwErrno("cancelled copy to", target, ECANCELED);
+}
+
 // Copies from the current position of `from` to its end; returns the number of bytes copied.
-std::int64_t copyToEnd(int from, int to, const QString& source, const QString& temporary) {
+std::int64_t copyToEnd(int from, int to, const QString& source, const QString& temporary,
+                       const std::atomic<bool>* cancel) {
+    constexpr std::size_t chunk = std::size_t(8) << 20;
     std::int64_t total = 0;
     bool kernelCopy = true;
     std::vector<char> buffer;
     for (;;) {
+        stopIfCancelled(cancel, temporary);
         if (kernelCopy) {
-            const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+            const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
             if (copied > 0) {
                 total += copied;
                 continue;
@@ -96,7 +105,7 @@ std::optional<QDateTime> LinuxOs::modificationTime(const QString& path) const {
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
-void LinuxOs::copyFileReplacing(const QString& source, const QString& target) {
+void LinuxOs::copyFileReplacing(const QString& source, const QString& target, const std::atomic<bool>* cancel) {
     // Non-blocking, so that a pipe named as the source cannot hang the window; it is refused below.
     Fd from(::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!from.valid())
@@ -117,7 +126,7 @@ void LinuxOs::copyFileReplacing(const QString& source, const QString& target) {
         throwErrno("create temporary file for", target);
     const QString tempName = QFile::decodeName(pattern);
     try {
-        const std::int64_t copied = copyToEnd(from.get(), temp.get(), source, tempName);
+        const std::int64_t copied = copyToEnd(from.get(), temp.get(), source, tempName, cancel);
         // A source written to while it was read would give a mixture under its old date.
         struct stat after {};
         if (::fstat(from.get(), &after) != 0)
@@ -136,6 +145,7 @@ void LinuxOs::copyFileReplacing(const QString& source, const QString& target) {
         const timespec times[2] = {before.st_atim, before.st_mtim};
         if (::futimens(temp.get(), times) != 0)
             throwErrno("set the times of", tempName);
+        stopIfCancelled(cancel, tempName);
         if (::fsync(temp.get()) != 0)
             throwErrno("fsync", tempName);
         if (::close(temp.release()) != 0)
