@@ -1,10 +1,14 @@
 #include "updater/UpdatePassWindowTest.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "app/IniFile.h"
@@ -40,6 +44,33 @@ QString executableScript(const ProgramSetup& s, const QString& name, const QStri
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
+
+// A file of `megabytes` MB that is neither sparse nor one byte repeated, dated `modified`.
+QString largeFile(const ProgramSetup& s, const QString& name, int megabytes, time_t modified) {
+    const QString path = s.folder.path(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return path;
+    QByteArray block(1 << 20, 'x');
+    for (int i = 0; i < megabytes; ++i) {
+        for (int at = 0; at < block.size(); at += 4096)
+            block[at] = char(i + at / 4096);
+        file.write(block);
+    }
+    file.close();
+    setModifiedAt(path, modified);
+    return path;
+}
+
+QByteArray digestOf(const QString& path) {
+    QFile file(path);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file))
+        return {};
+    return digest.result();
+}
+
+const QString closeLine = QStringLiteral(" 关闭〖tarvonel〗。");
 
 } // namespace
 
@@ -276,4 +307,106 @@ void UpdatePassWindowTest::closingTheWindowDuringTheQuestion() {
     QCOMPARE(s.list().at(1).destination, folder);
     QCOMPARE(s.folder.settings().readString("Program", "AppD1", QString()), folder);
     QVERIFY(!s.page->AppTimer->isActive());
+}
+
+// The copies run on a thread of their own. The pass waits for each with its timer off, also when
+// the box is ticked again meanwhile, and a tick meanwhile starts no second pass; it then goes on in
+// order (the run after the copy, the next row) and at its end reloads the log page and switches
+// the timer on again.
+void UpdatePassWindowTest::passGoesOnInOrderAfterItsCopies() {
+    ProgramSetup s;
+    const QString marker = s.folder.path("runs");
+    const QString source = executableScript(s, "app.sh", marker, someTime);
+    const QString target = s.file("target.sh", "old", someTime - 100);
+    const QString into = s.makeFolder("into");
+    const QString later = s.file("later.sh", "later", someTime - 100);
+    s.addRow(source, target);
+    s.addRow(source, into);
+    s.addRow(source, later);
+    s.page->RunAppCheckBox->setChecked(true);
+    switchTimerOn(s.page);
+    const int lines = s.logSize();
+    QSignalSpy ended(s.page, &ProgramPage::updatePassEnded);
+
+    s.page->AppTimerTimer();
+    QVERIFY(s.page->updatePassRunning());
+    QVERIFY(!s.page->AppTimer->isActive());
+    s.page->AppTimeCheckBox->setChecked(false);
+    s.page->AppTimeCheckBox->setChecked(true);
+    QVERIFY(!s.page->AppTimer->isActive());
+    s.page->AppTimerTimer();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!s.page->updatePassRunning(), 20000);
+    QCOMPARE(ended.count(), 1);
+    const QString inFolder = into + "/app.sh";
+    QCOMPARE(s.messages(lines), (QStringList{t::copied(source, target), t::ran(target), t::copied(source, into),
+                                             t::ran(inFolder), t::copied(source, later), t::ran(later)}));
+    QCOMPARE(s.list().at(1).destination, inFolder);
+    QCOMPARE(memoLastLine(s), s.folder.logLines().constLast());
+    QVERIFY(s.page->AppTimer->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("ran\nran\nran\n"), 10000);
+    QCOMPARE(ended.count(), 1);
+}
+
+// Closed while a large copy runs: the copy stops (or ends first), the target is the old file or
+// the new one byte for byte, no temporary file is left, no later row has its turn, and the close
+// still saves the settings and writes its line last.
+void UpdatePassWindowTest::closingTheWindowDuringALargeCopy() {
+    ProgramSetup s;
+    const QString source = largeFile(s, "large.bin", 128, someTime);
+    const QString folder = s.makeFolder("destination");
+    const QString target = s.file("destination/target.bin", "old", someTime - 100);
+    const QString later = s.file("destination/later.bin", "later", someTime - 100);
+    s.addRow(source, target);
+    s.addRow(source, later);
+    switchTimerOn(s.page);
+    const int lines = s.logSize();
+
+    s.page->AppTimerTimer();
+    QVERIFY(s.page->updatePassRunning());
+    s.form->close();
+    QVERIFY(!s.page->updatePassRunning());
+    QVERIFY(!s.page->AppTimer->isActive());
+
+    const bool replaced = readFile(target) != "old";
+    if (replaced)
+        QCOMPARE(digestOf(target), digestOf(source));
+    QCOMPARE(entries(folder), (QStringList{"later.bin", "target.bin"}));
+    QCOMPARE(readFile(later), QByteArray("later"));
+    const QStringList expected =
+        replaced ? QStringList{t::copied(source, target), closeLine} : QStringList{closeLine};
+    QCOMPARE(s.messages(lines), expected);
+    QCOMPARE(s.folder.settings().readString("Program", "AppD1", QString()), later);
+}
+
+// The copy has ended on its thread but its report still waits in the queue when the window
+// closes: the copy is kept, logged before the close line, and the folder row's new destination is
+// saved; nothing is run after the close.
+void UpdatePassWindowTest::closingTheWindowBeforeAFinishedCopyIsReported() {
+    ProgramSetup s;
+    const QString marker = s.folder.path("runs");
+    const QString source = executableScript(s, "app.sh", marker, someTime);
+    const QString into = s.makeFolder("into");
+    const QString later = s.file("later.sh", "later", someTime - 100);
+    s.addRow(source, into);
+    s.addRow(source, later);
+    s.page->RunAppCheckBox->setChecked(true);
+    const int lines = s.logSize();
+
+    s.page->AppTimerTimer();
+    // Busy here without handling events, as a long handler would be, until the copy is in place.
+    const QString copied = into + "/app.sh";
+    QDeadlineTimer deadline(20000);
+    while (!QFile::exists(copied) && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    QVERIFY(s.page->updatePassRunning());
+    s.form->close();
+
+    QCOMPARE(s.messages(lines), (QStringList{t::copied(source, into), closeLine}));
+    QCOMPARE(s.list().at(0).destination, copied);
+    QCOMPARE(s.folder.settings().readString("Program", "AppD0", QString()), copied);
+    QCOMPARE(readFile(later), QByteArray("later"));
+    QCoreApplication::processEvents(); // the late report finds the pass over
+    QCOMPARE(s.messages(lines).size(), 2);
+    QVERIFY(!QFile::exists(marker));
 }
