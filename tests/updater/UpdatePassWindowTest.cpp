@@ -373,8 +373,7 @@ void UpdatePassWindowTest::closingTheWindowDuringALargeCopy() {
         QCOMPARE(digestOf(target), digestOf(source));
     QCOMPARE(entries(folder), (QStringList{"later.bin", "target.bin"}));
     QCOMPARE(readFile(later), QByteArray("later"));
-    const QStringList expected =
-        replaced ? QStringList{t::copied(source, target), closeLine} : QStringList{closeLine};
+    const QStringList expected = replaced ? QStringList{t::copied(source, target), closeLine} : QStringList{closeLine};
     QCOMPARE(s.messages(lines), expected);
     QCOMPARE(s.folder.settings().readString("Program", "AppD1", QString()), later);
 }
