@@ -130,6 +130,41 @@ void BM_CopyFileReplacing(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyFileReplacing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+bool run(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_CpPreserveTimestamps(benchmark::State& state) {
+    CopyFiles& files = copyFiles();
+    const std::string source = QFile::encodeName(files.source).toStdString();
+    const std::string target = QFile::encodeName(files.target).toStdString();
+    for (auto _ : state)
+        if (!run({"cp", "--preserve=timestamps", source, target}))
+            state.SkipWithError("cp failed");
+    state.SetBytesProcessed(state.iterations() * copySize);
+}
+BENCHMARK(BM_CpPreserveTimestamps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// cp does not wait for the disk; with the file's own sync after it, it does the durable work ours does.
+void BM_CpThenSync(benchmark::State& state) {
+    CopyFiles& files = copyFiles();
+    const std::string source = QFile::encodeName(files.source).toStdString();
+    const std::string target = QFile::encodeName(files.target).toStdString();
+    for (auto _ : state)
+        if (!run({"cp", "--preserve=timestamps", source, target}) || !run({"sync", target}))
+            state.SkipWithError("cp or sync failed");
+    state.SetBytesProcessed(state.iterations() * copySize);
+}
+BENCHMARK(BM_CpThenSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // The largest gap between the ticks of a 10 ms timer, from the tick that starts an update pass
 // copying 400 MB over an older file to the pass's end, on the shown window: the time the window
 // could not paint or answer. The pass's whole time is a counter.
@@ -175,41 +210,6 @@ void BM_EventLoopStallDuringCopy(benchmark::State& state) {
     form.close();
 }
 BENCHMARK(BM_EventLoopStallDuringCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-bool run(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void BM_CpPreserveTimestamps(benchmark::State& state) {
-    CopyFiles& files = copyFiles();
-    const std::string source = QFile::encodeName(files.source).toStdString();
-    const std::string target = QFile::encodeName(files.target).toStdString();
-    for (auto _ : state)
-        if (!run({"cp", "--preserve=timestamps", source, target}))
-            state.SkipWithError("cp failed");
-    state.SetBytesProcessed(state.iterations() * copySize);
-}
-BENCHMARK(BM_CpPreserveTimestamps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// cp does not wait for the disk; with the file's own sync after it, it does the durable work ours does.
-void BM_CpThenSync(benchmark::State& state) {
-    CopyFiles& files = copyFiles();
-    const std::string source = QFile::encodeName(files.source).toStdString();
-    const std::string target = QFile::encodeName(files.target).toStdString();
-    for (auto _ : state)
-        if (!run({"cp", "--preserve=timestamps", source, target}) || !run({"sync", target}))
-            state.SkipWithError("cp or sync failed");
-    state.SetBytesProcessed(state.iterations() * copySize);
-}
-BENCHMARK(BM_CpThenSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
