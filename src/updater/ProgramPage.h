@@ -118,7 +118,7 @@ private:
     UpdateList& list_;
     PageContext& context_;
     std::shared_ptr<PassRun> pass_;            // the last pass, ended or not
-    std::unique_ptr<BackgroundCopier> copier_; // before the pass in the order of destruction
+    std::unique_ptr<BackgroundCopier> copier_; // goes first, so no report outlives the pass
 };
 
 } // namespace tarvonel
