@@ -1,14 +1,20 @@
 // The update pass as its timer runs it, in the steady state of 200 rows none of which needs a
-// copy; one copy of a 200 MB file over an existing one, against cp in the same run; and a small copy
-// into a folder of many files.
+// copy; one copy of a 200 MB file over an existing one, against cp in the same run; a small copy
+// into a folder of many files; and the longest wait of the window's event loop while a pass copies
+// a 400 MB file.
 #include <benchmark/benchmark.h>
 
 #include "WindowBenchMain.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -31,6 +37,7 @@ using namespace tarvonel;
 
 constexpr int rows = 200;
 constexpr qint64 copySize = 200LL * 1024 * 1024;
+constexpr qint64 stallCopySize = 400LL * 1024 * 1024;
 
 void setModified(const QString& path, time_t when) {
     const timespec times[2] = {{when, 0}, {when, 0}};
@@ -89,21 +96,24 @@ void BM_UpdatePassLogic(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePassLogic)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+void writeLargeFile(const QString& path, qint64 size) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 20, '\0');
+    for (qint64 written = 0; written < size; written += block.size()) {
+        for (int i = 0; i < block.size(); i += 4096)
+            block[i] = char(written / block.size() + i); // not sparse, not all one byte
+        file.write(block);
+    }
+}
+
 struct CopyFiles {
     QTemporaryDir folder;
     QString source = folder.filePath("source.bin");
     QString target = folder.filePath("target.bin");
 
     CopyFiles() {
-        QFile file(source);
-        file.open(QIODevice::WriteOnly);
-        QByteArray block(1 << 20, '\0');
-        for (qint64 written = 0; written < copySize; written += block.size()) {
-            for (int i = 0; i < block.size(); i += 4096)
-                block[i] = char(written / block.size() + i); // not sparse, not all one byte
-            file.write(block);
-        }
-        file.close();
+        writeLargeFile(source, copySize);
         QFile::copy(source, target);
     }
 };
@@ -174,6 +184,52 @@ void BM_CpThenSync(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * copySize);
 }
 BENCHMARK(BM_CpThenSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The largest gap between the ticks of a 10 ms timer, from the tick that starts an update pass
+// copying 400 MB over an older file to the pass's end, on the shown window: the time the window
+// could not paint or answer. The pass's whole time is a counter.
+void BM_EventLoopStallDuringCopy(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString source = folder.filePath("large.bin"), target = folder.filePath("target.bin");
+    writeLargeFile(source, stallCopySize);
+    writeLargeFile(target, 1 << 20);
+    TProcessForm form(platform::systemOs(), folder.path());
+    form.show();
+    form.updateList().append({source, target, source, {}});
+    ProgramPage* page = form.ProgramTabSheet;
+    time_t when = 1710000000;
+    double passSeconds = 0;
+    for (auto _ : state) {
+        setModified(target, when);
+        setModified(source, when + 2); // newer: the pass copies it
+        when += 10;
+        QElapsedTimer clock;
+        qint64 lastTick = 0, longest = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - lastTick);
+            lastTick = now;
+        });
+        QEventLoop loop;
+        QObject::connect(page, &ProgramPage::updatePassEnded, &loop, &QEventLoop::quit);
+        clock.start();
+        ticks.start();
+        page->AppTimerTimer();
+        if (page->updatePassRunning())
+            loop.exec();
+        const qint64 end = clock.nsecsElapsed();
+        longest = std::max(longest, end - lastTick);
+        state.SetIterationTime(double(longest) / 1e9);
+        passSeconds += double(end) / 1e9;
+    }
+    state.counters["pass_ms"] = passSeconds * 1000 / double(state.iterations());
+    state.counters["copied_MB"] = double(stallCopySize >> 20);
+    form.close();
+}
+BENCHMARK(BM_EventLoopStallDuringCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

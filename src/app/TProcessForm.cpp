@@ -327,6 +327,8 @@ void TProcessForm::FormClose() {
     // No tick may land between the close and the program's end.
     for (QTimer* timer : {ProcTabSheet->Timer, ControlTabSheet->AppRunTimer, ProgramTabSheet->AppTimer})
         timer->stop();
+    // A copy still running ends first, so the list and the log record what it did.
+    runGuarded([this] { ProgramTabSheet->endPassAtClose(); });
     runGuarded([this] { writeSettingsFile(); });
     runGuarded([this] {
         os_.setStartWithSystem(programName, QCoreApplication::applicationFilePath(), state_.StartFlag);

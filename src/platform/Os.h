@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,7 +115,10 @@ public:
     // writeFileAtomically (a read-only target is refused, a link followed only when it is ours or
     // root's). Throws OsError; on failure the old target is intact and no temporary file is left,
     // not even after a crash.
-    virtual void copyFileReplacing(const QString& source, const QString& target) = 0;
+    // `cancel`, when given, may be set from another thread: the copy then stops at its next chunk
+    // with OsError(ECANCELED), as a failure.
+    virtual void copyFileReplacing(const QString& source, const QString& target,
+                                   const std::atomic<bool>* cancel = nullptr) = 0;
 
     // --- starting programs -----------------------------------------------------------------
     enum class StartResult { Started, NotFound, AccessDenied, Failed };

@@ -26,6 +26,7 @@
 #include "monitor/ExecuteFile.h"
 #include "platform/Os.h"
 #include "text/TextTrim.h"
+#include "updater/BackgroundCopier.h"
 #include "updater/PathFunctions.h"
 #include "updater/UpdateList.h"
 #include "updater/UpdateListBox.h"
@@ -151,10 +152,13 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
     AppTimer = new QTimer(this);
     AppTimer->setObjectName("AppTimer");
     AppTimer->setInterval(10000);
+    copier_ = std::make_unique<BackgroundCopier>(context_.os);
 
     connectGuarded(AppTimeCheckBox, &QCheckBox::toggled, this, [this](bool) { AppTimeCheckBoxClick(); });
     connectGuarded(AppTimeEdit, &SpinEdit::textChanged, this, [this](const QString&) { AppTimeEditChange(); });
     connectGuarded(AppTimer, &QTimer::timeout, this, [this] { AppTimerTimer(); });
+    connectGuarded(copier_.get(), &BackgroundCopier::finished, this,
+                   [this](CopyOutcome outcome) { copyEnded(outcome); });
 
     AppListBox1->onClick = [this] { AppListBox1Click(); };
     AppListBox1->onMouseMove = [this](const QPoint& at) { AppListBox1MouseMove(at); };
@@ -173,6 +177,8 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
         connectGuarded(edit, &QLineEdit::textChanged, this, [this] { AppSEditChange(); });
     buildMenu();
 }
+
+ProgramPage::~ProgramPage() = default;
 
 void ProgramPage::buildMenu() {
     AppPopupMenu = new QMenu(this);
@@ -423,6 +429,9 @@ void ProgramPage::OpenAppDButtonClick() {
 
 void ProgramPage::AppTimeCheckBoxClick() {
     applyTimedControls(AppTimeCheckBox, AppTimeEdit, ApptimeL, AppTimer);
+    // A pass under way switches the timer on at its end; before that a tick would overlap it.
+    if (updatePassRunning())
+        AppTimer->stop();
 }
 
 void ProgramPage::AppTimeEditChange() {

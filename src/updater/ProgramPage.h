@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -17,8 +19,11 @@ class QToolButton;
 
 namespace tarvonel {
 
+class BackgroundCopier;
+enum class CopyOutcome;
 class UpdateList;
 class UpdateListBox;
+enum class UpdatePassEnd;
 struct PageContext;
 
 namespace widgets {
@@ -31,6 +36,7 @@ class ProgramPage : public QWidget {
     Q_OBJECT
 public:
     ProgramPage(UpdateList& list, PageContext& context, QWidget* parent = nullptr);
+    ~ProgramPage() override;
 
     // The popup menu's shortcuts act while the list has the focus.
     void routeShortcuts(widgets::ShortcutRouter& router);
@@ -86,7 +92,21 @@ public:
     void AppTimeEditChange();
     void AppTimerTimer();
 
+    // True from a pass's start to its end, its copies included.
+    bool updatePassRunning() const;
+    // The window is closing: a copy still running is stopped (or, if it ends first, kept and
+    // logged) and the pass ends there, before the settings are saved.
+    void endPassAtClose();
+
+signals:
+    // A pass has ended, however it ended.
+    void updatePassEnded();
+
 private:
+    struct PassRun;
+    void copyEnded(CopyOutcome outcome);
+    void passEnded(UpdatePassEnd end);
+
     void buildMenu();
     int selectedRow() const;
     void selectRow(int row);
@@ -98,6 +118,8 @@ private:
     UpdateList& list_;
     PageContext& context_;
     QAction* delInList_ = nullptr; // keeps Del in the list away from the main menu's K1
+    std::shared_ptr<PassRun> pass_;            // the last pass, ended or not
+    std::unique_ptr<BackgroundCopier> copier_; // goes first, so no report outlives the pass
 };
 
 } // namespace tarvonel

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ostream>
 #include <sched.h>
@@ -143,6 +144,27 @@ TEST_F(FileCopy, RefusedCopiesLeaveEverythingAsItWas) {
         EXPECT_EQ(entries(folder.path()), before) << c.what;
         EXPECT_EQ(entries(path("folder")), QStringList()) << c.what;
     }
+}
+
+// A copy asked to stop fails as cancelled and leaves the old target, with no temporary file.
+TEST_F(FileCopy, CancelledCopyLeavesEverythingAsItWas) {
+    const QString source = make("source", QByteArray(20 << 20, 's')); // more than one chunk
+    const QString target = make("target", "old content");
+    const QStringList before = entries(folder.path());
+    const std::atomic<bool> cancel{true};
+    int code = 0;
+    try {
+        os.copyFileReplacing(source, target, &cancel);
+    } catch (const OsError& error) {
+        code = error.code();
+    }
+    EXPECT_EQ(code, ECANCELED);
+    EXPECT_EQ(readFile(target), "old content");
+    EXPECT_EQ(entries(folder.path()), before);
+
+    const std::atomic<bool> goOn{false};
+    os.copyFileReplacing(source, target, &goOn);
+    EXPECT_EQ(readFile(target), readFile(source));
 }
 
 // Runs `body` in a child process and gives its exit code; 77 means "cannot be tried here".

@@ -57,6 +57,12 @@ struct ProgramSetup {
     }
     int logSize() const { return static_cast<int>(folder.logLines().size()); }
 
+    // One pass as its timer runs it, waited for to its end: its copies run on their own thread.
+    void runPass() const {
+        page->AppTimerTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->updatePassRunning(), 20000);
+    }
+
     // Shows the window on the program page, so the list has its size and rows their places.
     void showPage() const {
         form->show();

@@ -5,8 +5,10 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/Os.h"
 #include "updater/UpdateList.h"
@@ -301,6 +303,167 @@ TEST_F(UpdatePass, WindowClosingWhileABoxIsOpenStopsEverything) {
 TEST_F(UpdatePass, EmptyListCompletes) {
     EXPECT_EQ(pass(), UpdatePassEnd::Completed);
     EXPECT_TRUE(host.events.isEmpty());
+}
+
+// Copies only when the test says so, as a copier on another thread would: the pass waits meanwhile.
+class LaterCopier : public UpdateCopier {
+public:
+    explicit LaterCopier(platform::Os& os) : os_(os) {}
+    std::optional<CopyOutcome> start(const QString& source, const QString& target) override {
+        targets << target;
+        pending_ = {source, target};
+        return std::nullopt;
+    }
+    CopyOutcome copyNow() { return copyForUpdate(os_, pending_.first, pending_.second); }
+    QStringList targets; // every copy asked for
+
+private:
+    platform::Os& os_;
+    std::pair<QString, QString> pending_;
+};
+
+class UpdatePassWithLaterCopies : public UpdatePass {
+protected:
+    void start() {
+        running.onEnded([this](UpdatePassEnd end) { ended = end; });
+        running.start();
+    }
+    // Lets the pending copy happen and the pass go on; true while the pass then waits for another.
+    bool copyAndGoOn() {
+        EXPECT_TRUE(running.waitingForCopy());
+        running.copyEnded(copier.copyNow());
+        return running.waitingForCopy();
+    }
+
+    LaterCopier copier{os};
+    ::tarvonel::UpdatePass running{os, list, host, copier};
+    std::optional<UpdatePassEnd> ended;
+};
+
+// The pass waits for each copy, touching nothing, and goes on with the same lines in the same
+// order as when its copies are done at once: the run after the copy, then the next rows.
+TEST_F(UpdatePassWithLaterCopies, PassGoesOnInOrderAfterEachCopy) {
+    const QString app = file("app.exe", 10), target = file("target.exe", 100), later = file("later.exe", 100);
+    const QString into = makeFolder("into");
+    const QString same = file("same.exe", 10);
+    addRow(app, target);
+    addRow(app, into);
+    addRow(app, same); // equal dates: no copy
+    addRow(app, later);
+    host.run = true;
+
+    start();
+    EXPECT_TRUE(host.events.isEmpty());
+    EXPECT_EQ(readFile(target), "target.exe");
+    EXPECT_TRUE(copyAndGoOn());
+    EXPECT_EQ(host.events, (QStringList{"log" + t::copied(app, target), "run " + target, "log" + t::ran(target)}));
+    EXPECT_TRUE(copyAndGoOn());
+    EXPECT_EQ(list.at(1).destination, into + "/app.exe");
+    EXPECT_FALSE(copyAndGoOn());
+    EXPECT_EQ(ended, UpdatePassEnd::Completed);
+    EXPECT_EQ(host.events,
+              (QStringList{"log" + t::copied(app, target), "run " + target, "log" + t::ran(target),
+                           "log" + t::copied(app, into), "run " + into + "/app.exe", "log" + t::ran(into + "/app.exe"),
+                           "log" + t::copied(app, later), "run " + later, "log" + t::ran(later)}));
+    EXPECT_EQ(copier.targets, (QStringList{target, into + "/app.exe", later}));
+}
+
+// The window answers during a copy, so the list can change under the pass: removed rows are not
+// visited, appended ones wait for the next pass, and a row removed or changed meanwhile keeps
+// what the user made of it.
+TEST_F(UpdatePassWithLaterCopies, ListEditedDuringACopy) {
+    const QString app = file("app.exe", 10);
+    const QString a = makeFolder("a"), elsewhere = makeFolder("elsewhere");
+    const QString b = file("b.exe", 100), c = file("c.exe", 100), d = file("d.exe", 100), e = file("e.exe", 100);
+    addRow(app, a);
+    addRow(app, b);
+    addRow(app, c);
+    addRow(app, d);
+
+    start();
+    list.remove(2);                                             // c, not yet visited
+    list.replace(0, UpdateEntry{app, elsewhere, "edited", {}}); // the row being copied
+    addRow(app, e);
+    EXPECT_TRUE(copyAndGoOn());
+    EXPECT_EQ(list.at(0).destination, elsewhere);
+    EXPECT_TRUE(copyAndGoOn());
+    EXPECT_FALSE(copyAndGoOn());
+    EXPECT_EQ(ended, UpdatePassEnd::Completed);
+    EXPECT_EQ(copier.targets, (QStringList{a + "/app.exe", b, d}));
+    EXPECT_EQ(host.events,
+              (QStringList{"log" + t::copied(app, a), "log" + t::copied(app, b), "log" + t::copied(app, d)}));
+    EXPECT_EQ(readFile(c), "c.exe");
+    EXPECT_EQ(readFile(e), "e.exe");
+
+    // The row being copied removed: the rows after it still have their turn, none is rewritten.
+    list.clear();
+    addRow(app, makeFolder("f"));
+    addRow(file("g-source.exe", 5), file("g.exe", 100));
+    host.events.clear();
+    copier.targets.clear();
+    ::tarvonel::UpdatePass second(os, list, host, copier);
+    second.start();
+    list.remove(0);
+    second.copyEnded(copier.copyNow());
+    ASSERT_TRUE(second.waitingForCopy());
+    second.copyEnded(copier.copyNow());
+    EXPECT_EQ(second.end(), UpdatePassEnd::Completed);
+    EXPECT_EQ(copier.targets, (QStringList{folder.filePath("f") + "/app.exe", folder.filePath("g.exe")}));
+    EXPECT_EQ(list.at(0).destination, folder.filePath("g.exe"));
+}
+
+// Closing during a copy: a copy the close stopped did not happen and gets no line; one that ended
+// on its own keeps its line and a folder row its new destination; nothing runs and no later row
+// has its turn.
+TEST_F(UpdatePassWithLaterCopies, ClosingDuringACopy) {
+    const QString app = file("app.exe", 10), target = file("target.exe", 100), later = file("later.exe", 100);
+    const QString into = makeFolder("into");
+    addRow(app, target);
+    addRow(app, later);
+    host.run = true;
+
+    start();
+    running.settleAtClose(CopyOutcome::Cancelled);
+    EXPECT_EQ(ended, UpdatePassEnd::Abandoned);
+    EXPECT_TRUE(host.events.isEmpty());
+    EXPECT_EQ(copier.targets, QStringList{target});
+
+    for (bool reportedAfterTheClose : {false, true}) {
+        list.clear();
+        addRow(app, into);
+        addRow(app, later);
+        host = RecordingHost();
+        host.run = true;
+        ::tarvonel::UpdatePass round(os, list, host, copier);
+        round.start();
+        const CopyOutcome outcome = copier.copyNow();
+        if (reportedAfterTheClose) {
+            host.closing = true;
+            round.copyEnded(outcome);
+        } else {
+            round.settleAtClose(outcome);
+        }
+        EXPECT_EQ(round.end(), UpdatePassEnd::Abandoned);
+        EXPECT_EQ(host.events, QStringList{"log" + t::copied(app, into)});
+        EXPECT_EQ(list.at(0).destination, into + "/app.exe");
+        EXPECT_EQ(readFile(later), "later.exe");
+        QFile::remove(into + "/app.exe");
+    }
+}
+
+// An error that ends the pass after a copy is discarded there: nobody above the copy's end could
+// take it. The rows after it are skipped.
+TEST_F(UpdatePassWithLaterCopies, UnwritableLineAfterACopyEndsThePass) {
+    const QString app = file("app.exe", 10), target = file("target.exe", 100), later = file("later.exe", 100);
+    addRow(app, target);
+    addRow(app, later);
+    host.logRefuses = [](const QString& line) { return line.startsWith(" 拷贝文件"); };
+
+    start();
+    EXPECT_NO_THROW(running.copyEnded(copier.copyNow()));
+    EXPECT_EQ(ended, UpdatePassEnd::Stopped);
+    EXPECT_EQ(copier.targets, QStringList{target});
+    EXPECT_EQ(readFile(later), "later.exe");
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "updater/UpdatePassWindowTest.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "app/IniFile.h"
@@ -41,6 +45,33 @@ QString executableScript(const ProgramSetup& s, const QString& name, const QStri
     return path;
 }
 
+// A file of `megabytes` MB that is neither sparse nor one byte repeated, dated `modified`.
+QString largeFile(const ProgramSetup& s, const QString& name, int megabytes, time_t modified) {
+    const QString path = s.folder.path(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return path;
+    QByteArray block(1 << 20, 'x');
+    for (int i = 0; i < megabytes; ++i) {
+        for (int at = 0; at < block.size(); at += 4096)
+            block[at] = char(i + at / 4096);
+        file.write(block);
+    }
+    file.close();
+    setModifiedAt(path, modified);
+    return path;
+}
+
+QByteArray digestOf(const QString& path) {
+    QFile file(path);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file))
+        return {};
+    return digest.result();
+}
+
+const QString closeLine = QStringLiteral(" 关闭〖tarvonel〗。");
+
 } // namespace
 
 void UpdatePassWindowTest::newerSourcesAreCopiedOnce() {
@@ -57,7 +88,7 @@ void UpdatePassWindowTest::newerSourcesAreCopiedOnce() {
     switchTimerOn(s.page);
     const int lines = s.logSize();
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines), QStringList{t::copied(newer, d1)});
     QCOMPARE(readFile(d1), QByteArray("new"));
     QCOMPARE(modifiedOf(d1).tv_sec, modifiedOf(newer).tv_sec);
@@ -68,7 +99,7 @@ void UpdatePassWindowTest::newerSourcesAreCopiedOnce() {
 
     // Equal dates now: the next pass only reloads the log page.
     s.form->eventLog().append(" 标记");
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines + 1), QStringList{QStringLiteral(" 标记")});
     QVERIFY(memoLastLine(s).endsWith(QStringLiteral(" 标记")));
     QVERIFY(s.page->AppTimer->isActive());
@@ -86,13 +117,13 @@ void UpdatePassWindowTest::folderDestinationBecomesTheFileInIt() {
     const int lines = s.logSize();
     MessageBoxAnswerer answerer;
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QVERIFY(answerer.boxes().empty());
     QCOMPARE(s.messages(lines), QStringList{t::copied(source, folder)});
     QCOMPARE(readFile(inside), QByteArray("new"));
     QCOMPARE(s.list().at(0).destination, inside);
 
-    s.page->AppTimerTimer(); // a file row now, with equal dates
+    s.runPass(); // a file row now, with equal dates
     QCOMPARE(s.logSize(), lines + 1);
 
     s.form->close();
@@ -107,12 +138,12 @@ void UpdatePassWindowTest::folderDestinationWithoutItsSource() {
     QFile::remove(source); // gone after the row was loaded
     const int lines = s.logSize();
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines), QStringList{t::copyFailed(source, folder)});
     QCOMPARE(s.list().at(0).destination, folder + "/app.exe");
     QCOMPARE(entries(folder), QStringList());
-    s.page->AppTimerTimer(); // neither file exists: no case applies
-    s.page->AppTimerTimer();
+    s.runPass(); // neither file exists: no case applies
+    s.runPass();
     QCOMPARE(s.logSize(), lines + 1);
 }
 
@@ -127,7 +158,7 @@ void UpdatePassWindowTest::overwriteQuestion() {
 
     for (int pass = 0; pass < 2; ++pass) {
         answerer.answerNextBox(QMessageBox::No);
-        s.page->AppTimerTimer();
+        s.runPass();
     }
     QCOMPARE(answerer.boxes().size(), size_t(2));
     const MessageBoxAnswerer::Box& question = answerer.boxes()[0];
@@ -140,7 +171,7 @@ void UpdatePassWindowTest::overwriteQuestion() {
     QCOMPARE(readFile(target), QByteArray("old"));
 
     answerer.answerNextBox(QMessageBox::Yes);
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines + 2), QStringList{t::copied(source, target)});
     QCOMPARE(readFile(target), QByteArray("new"));
 }
@@ -162,7 +193,7 @@ void UpdatePassWindowTest::runAfterCopying() {
     s.page->RunAppCheckBox->setChecked(true);
     const int lines = s.logSize();
 
-    s.page->AppTimerTimer();
+    s.runPass();
     const QString copyInFolder = into + "/app.sh";
     QCOMPARE(s.messages(lines), (QStringList{t::copied(source, target), t::ran(target), t::copied(source, into),
                                              t::ran(copyInFolder), t::copyFailed(missing, emptyFolder)}));
@@ -193,7 +224,7 @@ void UpdatePassWindowTest::readOnlyDestinationFolder() {
     answerer.answerNextBox(QMessageBox::Yes);
     answerer.answerNextBox(QMessageBox::Ok);
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(answerer.boxes().size(), size_t(2)); // the question, then the folder row's failed run
     QCOMPARE(answerer.boxes()[1].text, t::openFailedBox);
     QCOMPARE(s.messages(lines), (QStringList{t::copyFailed(source, target), t::copyFailed(source, other),
@@ -217,7 +248,7 @@ void UpdatePassWindowTest::runningProgramIsReplaced() {
     s.addRow(source, program);
     const int lines = s.logSize();
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(s.messages(lines), QStringList{t::copied(source, program)});
     QCOMPARE(readFile(program), QByteArray("#!/bin/sh\n"));
     QCOMPARE(running.state(), QProcess::Running);
@@ -268,7 +299,7 @@ void UpdatePassWindowTest::closingTheWindowDuringTheQuestion() {
     MessageBoxAnswerer answerer;
     answerer.answerNextBox(QMessageBox::Yes, [&] { s.form->close(); });
 
-    s.page->AppTimerTimer();
+    s.runPass();
     QCOMPARE(answerer.boxes().size(), size_t(1));
     QCOMPARE(s.messages().constLast(), QStringLiteral(" 关闭〖tarvonel〗。"));
     QCOMPARE(readFile(target), QByteArray("old"));
@@ -276,4 +307,105 @@ void UpdatePassWindowTest::closingTheWindowDuringTheQuestion() {
     QCOMPARE(s.list().at(1).destination, folder);
     QCOMPARE(s.folder.settings().readString("Program", "AppD1", QString()), folder);
     QVERIFY(!s.page->AppTimer->isActive());
+}
+
+// The copies run on a thread of their own. The pass waits for each with its timer off, also when
+// the box is ticked again meanwhile, and a tick meanwhile starts no second pass; it then goes on in
+// order (the run after the copy, the next row) and at its end reloads the log page and switches
+// the timer on again.
+void UpdatePassWindowTest::passGoesOnInOrderAfterItsCopies() {
+    ProgramSetup s;
+    const QString marker = s.folder.path("runs");
+    const QString source = executableScript(s, "app.sh", marker, someTime);
+    const QString target = s.file("target.sh", "old", someTime - 100);
+    const QString into = s.makeFolder("into");
+    const QString later = s.file("later.sh", "later", someTime - 100);
+    s.addRow(source, target);
+    s.addRow(source, into);
+    s.addRow(source, later);
+    s.page->RunAppCheckBox->setChecked(true);
+    switchTimerOn(s.page);
+    const int lines = s.logSize();
+    QSignalSpy ended(s.page, &ProgramPage::updatePassEnded);
+
+    s.page->AppTimerTimer();
+    QVERIFY(s.page->updatePassRunning());
+    QVERIFY(!s.page->AppTimer->isActive());
+    s.page->AppTimeCheckBox->setChecked(false);
+    s.page->AppTimeCheckBox->setChecked(true);
+    QVERIFY(!s.page->AppTimer->isActive());
+    s.page->AppTimerTimer();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!s.page->updatePassRunning(), 20000);
+    QCOMPARE(ended.count(), 1);
+    const QString inFolder = into + "/app.sh";
+    QCOMPARE(s.messages(lines), (QStringList{t::copied(source, target), t::ran(target), t::copied(source, into),
+                                             t::ran(inFolder), t::copied(source, later), t::ran(later)}));
+    QCOMPARE(s.list().at(1).destination, inFolder);
+    QCOMPARE(memoLastLine(s), s.folder.logLines().constLast());
+    QVERIFY(s.page->AppTimer->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("ran\nran\nran\n"), 10000);
+    QCOMPARE(ended.count(), 1);
+}
+
+// Closed while a large copy runs: the copy stops (or ends first), the target is the old file or
+// the new one byte for byte, no temporary file is left, no later row has its turn, and the close
+// still saves the settings and writes its line last.
+void UpdatePassWindowTest::closingTheWindowDuringALargeCopy() {
+    ProgramSetup s;
+    const QString source = largeFile(s, "large.bin", 128, someTime);
+    const QString folder = s.makeFolder("destination");
+    const QString target = s.file("destination/target.bin", "old", someTime - 100);
+    const QString later = s.file("destination/later.bin", "later", someTime - 100);
+    s.addRow(source, target);
+    s.addRow(source, later);
+    switchTimerOn(s.page);
+    const int lines = s.logSize();
+
+    s.page->AppTimerTimer();
+    QVERIFY(s.page->updatePassRunning());
+    s.form->close();
+    QVERIFY(!s.page->updatePassRunning());
+    QVERIFY(!s.page->AppTimer->isActive());
+
+    const bool replaced = readFile(target) != "old";
+    if (replaced)
+        QCOMPARE(digestOf(target), digestOf(source));
+    QCOMPARE(entries(folder), (QStringList{"later.bin", "target.bin"}));
+    QCOMPARE(readFile(later), QByteArray("later"));
+    const QStringList expected = replaced ? QStringList{t::copied(source, target), closeLine} : QStringList{closeLine};
+    QCOMPARE(s.messages(lines), expected);
+    QCOMPARE(s.folder.settings().readString("Program", "AppD1", QString()), later);
+}
+
+// The copy has ended on its thread but its report still waits in the queue when the window
+// closes: the copy is kept, logged before the close line, and the folder row's new destination is
+// saved; nothing is run after the close.
+void UpdatePassWindowTest::closingTheWindowBeforeAFinishedCopyIsReported() {
+    ProgramSetup s;
+    const QString marker = s.folder.path("runs");
+    const QString source = executableScript(s, "app.sh", marker, someTime);
+    const QString into = s.makeFolder("into");
+    const QString later = s.file("later.sh", "later", someTime - 100);
+    s.addRow(source, into);
+    s.addRow(source, later);
+    s.page->RunAppCheckBox->setChecked(true);
+    const int lines = s.logSize();
+
+    s.page->AppTimerTimer();
+    // Busy here without handling events, as a long handler would be, until the copy is in place.
+    const QString copied = into + "/app.sh";
+    QDeadlineTimer deadline(20000);
+    while (!QFile::exists(copied) && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    QVERIFY(s.page->updatePassRunning());
+    s.form->close();
+
+    QCOMPARE(s.messages(lines), (QStringList{t::copied(source, into), closeLine}));
+    QCOMPARE(s.list().at(0).destination, copied);
+    QCOMPARE(s.folder.settings().readString("Program", "AppD0", QString()), copied);
+    QCOMPARE(readFile(later), QByteArray("later"));
+    QCoreApplication::processEvents(); // the late report finds the pass over
+    QCOMPARE(s.messages(lines).size(), 2);
+    QVERIFY(!QFile::exists(marker));
 }

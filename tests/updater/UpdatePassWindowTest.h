@@ -14,4 +14,7 @@ private slots:
     void runningProgramIsReplaced();
     void escapingErrorLeavesTheTimerOff();
     void closingTheWindowDuringTheQuestion();
+    void passGoesOnInOrderAfterItsCopies();
+    void closingTheWindowDuringALargeCopy();
+    void closingTheWindowBeforeAFinishedCopyIsReported();
 };

@@ -22,14 +22,23 @@ bool kernelCopyUnavailable(int code) {
            code == ETXTBSY || code == EPERM;
 }
 
+// Checked between chunks, so that a close never waits for the rest of a large file.
+void stopIfCancelled(const std::atomic<bool>* cancel, const QString& target) {
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throwErrno("cancelled copy to", target, ECANCELED);
+}
+
 // Copies from the current position of `from` to its end; returns the number of bytes copied.
-std::int64_t copyToEnd(int from, int to, const QString& source, const QString& temporary) {
+std::int64_t copyToEnd(int from, int to, const QString& source, const QString& temporary,
+                       const std::atomic<bool>* cancel) {
+    constexpr std::size_t chunk = std::size_t(8) << 20;
     std::int64_t total = 0;
     bool kernelCopy = true;
     std::vector<char> buffer;
     for (;;) {
+        stopIfCancelled(cancel, temporary);
         if (kernelCopy) {
-            const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+            const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
             if (copied > 0) {
                 total += copied;
                 continue;
@@ -71,11 +80,12 @@ std::optional<QDateTime> LinuxOs::modificationTime(const QString& path) const {
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
-void LinuxOs::copyFileReplacing(const QString& source, const QString& target) {
-    linux_detail::copyReplacing(source, target, linux_detail::TemporaryName::NoneWherePossible);
+void LinuxOs::copyFileReplacing(const QString& source, const QString& target, const std::atomic<bool>* cancel) {
+    linux_detail::copyReplacing(source, target, linux_detail::TemporaryName::NoneWherePossible, cancel);
 }
 
-void linux_detail::copyReplacing(const QString& source, const QString& target, TemporaryName naming) {
+void linux_detail::copyReplacing(const QString& source, const QString& target, TemporaryName naming,
+                                 const std::atomic<bool>* cancel) {
     // Non-blocking, so that a pipe named as the source cannot hang the window; it is refused below.
     Fd from(::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!from.valid())
@@ -83,7 +93,7 @@ void linux_detail::copyReplacing(const QString& source, const QString& target, T
     const struct stat before = regularFileStatus(from.get(), source);
 
     ReplacingFile copy(openEntry(target), target, 0600, naming);
-    const std::int64_t copied = copyToEnd(from.get(), copy.fd(), source, target);
+    const std::int64_t copied = copyToEnd(from.get(), copy.fd(), source, target, cancel);
     // A source written to while it was read would give a mixture under its old date.
     struct stat after {};
     if (::fstat(from.get(), &after) != 0)
@@ -102,6 +112,7 @@ void linux_detail::copyReplacing(const QString& source, const QString& target, T
     const timespec times[2] = {before.st_atim, before.st_mtim};
     if (::futimens(copy.fd(), times) != 0)
         throwErrno("set the times of the new file for", target);
+    stopIfCancelled(cancel, target);
     copy.commit();
 }
 

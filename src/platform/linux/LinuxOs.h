@@ -18,7 +18,8 @@ public:
     std::unique_ptr<AppendFile> createForAppend(const QString& path) override;
 
     std::optional<QDateTime> modificationTime(const QString& path) const override;
-    void copyFileReplacing(const QString& source, const QString& target) override;
+    void copyFileReplacing(const QString& source, const QString& target,
+                           const std::atomic<bool>* cancel = nullptr) override;
     bool isExecutableFile(const QString& path) const override;
     StartResult startDetached(const QString& program, const QStringList& arguments, const QString& folder) override;
     OpenResult openWithDesktop(const QString& absolutePath) override;

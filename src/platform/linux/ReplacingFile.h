@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -72,6 +73,7 @@ namespace tarvonel::platform::linux_detail {
 // The seam's writeFileAtomically and copyFileReplacing with the waiting place chosen: the seam
 // takes NoneWherePossible; a test takes Hidden to try what other file systems get.
 void writeReplacing(const QString& path, const QByteArray& bytes, FileAccess access, TemporaryName naming);
-void copyReplacing(const QString& source, const QString& target, TemporaryName naming);
+void copyReplacing(const QString& source, const QString& target, TemporaryName naming,
+                   const std::atomic<bool>* cancel = nullptr);
 
 } // namespace tarvonel::platform::linux_detail
