@@ -24,8 +24,13 @@ struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
+    std::int64_t modifiedNs = 0; // last modification, in nanoseconds since the epoch
 
     bool sameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+    // The same file, and nothing written to it since `other` was taken (to the clock's resolution).
+    bool unchangedSince(const FileIdentity& other) const {
+        return sameFileAs(other) && size == other.size && modifiedNs == other.modifiedNs;
+    }
 };
 
 // One running process as the process walk reports it.
@@ -55,9 +60,16 @@ enum class EndProcessResult {
 class AppendFile {
 public:
     virtual ~AppendFile() = default;
-    // Appends the bytes in one write; throws OsError when the system refuses.
+    // Appends the bytes in one write; throws OsError when the system refuses. A write that stops
+    // part way (a full disk) is cut back, so the file ends where it ended before.
     virtual void append(const QByteArray& bytes) = 0;
+    // Identity, size and modification time of the open file; nothing when the system cannot tell.
+    virtual std::optional<FileIdentity> identity() const = 0;
 };
+
+// Gives a file's bytes piece by piece: each call returns the next piece, an empty one at the end.
+// Throwing abandons the write.
+using NextPiece = std::function<QByteArray()>;
 
 // The exclusive hold on the single-instance lock; released when destroyed or when the process ends.
 class InstanceLock {
@@ -80,6 +92,8 @@ public:
     // in the same folder, fsync, rename over the target, fsync of the folder. Throws OsError; on
     // failure the old file is intact and no temporary file is left.
     virtual void writeFileAtomically(const QString& path, const QByteArray& bytes) = 0;
+    // The same, with the bytes coming piece by piece, so a large file never sits in memory whole.
+    virtual void writeFileAtomically(const QString& path, const NextPiece& nextPiece) = 0;
     // Removes the file at `path`; false when the system refuses or there is none. Only an
     // absolute path is ever removed: a bare name is refused, whatever the current folder holds.
     virtual bool deleteFile(const QString& path) = 0;

@@ -43,12 +43,50 @@ void writeAll(int fd, const QByteArray& bytes, const QString& pathForErrors) {
 
 namespace {
 
+FileIdentity identityOf(const struct stat& info) {
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::int64_t>(info.st_size),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 class LinuxAppendFile final : public AppendFile {
 public:
     LinuxAppendFile(Fd fd, QString path) : fd_(std::move(fd)), path_(std::move(path)) {}
-    void append(const QByteArray& bytes) override { linux_detail::writeAll(fd_.get(), bytes, path_); }
+
+    void append(const QByteArray& bytes) override {
+        const std::optional<FileIdentity> before = identity();
+        const char* data = bytes.constData();
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t count = ::write(fd_.get(), data + written, static_cast<size_t>(bytes.size() - written));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                const int code = count < 0 ? errno : ENOSPC;
+                if (before)
+                    cutBack(before->size, written);
+                throwErrno("append to", path_, code);
+            }
+            written += count;
+        }
+    }
+
+    std::optional<FileIdentity> identity() const override {
+        struct stat info {};
+        if (::fstat(fd_.get(), &info) != 0)
+            return std::nullopt;
+        return identityOf(info);
+    }
 
 private:
+    // A line cut short by a full disk would be glued to the next one: take its start back off,
+    // unless someone else has written after it meanwhile.
+    void cutBack(std::int64_t lineStart, qsizetype written) {
+        const std::optional<FileIdentity> now = identity();
+        if (written > 0 && now && now->size == lineStart + written)
+            (void)::ftruncate(fd_.get(), static_cast<off_t>(lineStart));
+    }
+
     Fd fd_;
     QString path_;
 };
@@ -101,11 +139,20 @@ std::optional<FileIdentity> LinuxOs::fileIdentity(const QString& path) const {
     struct stat info {};
     if (path.isEmpty() || ::stat(nativePath(path).constData(), &info) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_size)};
+    return identityOf(info);
 }
 
 void LinuxOs::writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    bool given = false;
+    writeFileAtomically(path, [&]() -> QByteArray {
+        if (given)
+            return {};
+        given = true;
+        return bytes;
+    });
+}
+
+void LinuxOs::writeFileAtomically(const QString& path, const NextPiece& nextPiece) {
     const QFileInfo target(path);
     QByteArray pattern = nativePath(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
     Fd temp(::mkostemp(pattern.data(), O_CLOEXEC));
@@ -113,7 +160,8 @@ void LinuxOs::writeFileAtomically(const QString& path, const QByteArray& bytes) 
         throwErrno("create temporary file for", path);
     const QString tempPath = QFile::decodeName(pattern);
     try {
-        linux_detail::writeAll(temp.get(), bytes, tempPath);
+        for (QByteArray piece = nextPiece(); !piece.isEmpty(); piece = nextPiece())
+            linux_detail::writeAll(temp.get(), piece, tempPath);
         if (::fchmod(temp.get(), modeForNewFile(path)) != 0)
             throwErrno("chmod", tempPath);
         if (::fsync(temp.get()) != 0)

@@ -11,6 +11,7 @@ public:
     bool folderExists(const QString& path) const override;
     std::optional<FileIdentity> fileIdentity(const QString& path) const override;
     void writeFileAtomically(const QString& path, const QByteArray& bytes) override;
+    void writeFileAtomically(const QString& path, const NextPiece& nextPiece) override;
     bool deleteFile(const QString& path) override;
     std::unique_ptr<AppendFile> openForAppend(const QString& path) override;
     std::unique_ptr<AppendFile> createForAppend(const QString& path) override;
