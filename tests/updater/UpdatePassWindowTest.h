@@ -12,6 +12,6 @@ private slots:
     void runAfterCopying();
     void readOnlyDestinationFolder();
     void runningProgramIsReplaced();
-    void escapingErrorLeavesTheTimerOff();
+    void unwritableLogLineLeavesThePassGoing();
     void closingTheWindowDuringTheQuestion();
 };
