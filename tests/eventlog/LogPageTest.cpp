@@ -11,6 +11,7 @@
 #include "app/TProcessForm.h"
 #include "eventlog/LogPage.h"
 #include "eventlog/LogReader.h"
+#include "monitor/MonitorFixture.h"
 #include "platform/Os.h"
 #include "processes/ProcessPage.h"
 #include "support/FileSizeLimit.h"
@@ -164,4 +165,21 @@ void LogPageTest::aRefusedLineIsLostAloneAndToldOnce() {
     QCOMPARE(messages.count(), 2);
     QCOMPARE(messages[1][0].toString(), QStringLiteral("日志文件logo.txt又可以写入了。"));
     form.close();
+}
+
+// Each row's start is logged; with every line refused, the pass still starts both programs.
+void LogPageTest::aMonitorPassGoesOnPastLinesItCannotLog() {
+    MonitorSetup s;
+    const QString first = s.sleeperNamed(QStringLiteral("log-refused-first"));
+    const QString second = s.sleeperNamed(QStringLiteral("log-refused-second"));
+    s.addRow(first, "0");
+    s.addRow(second, "0");
+    const QByteArray before = s.folder.bytes("logo.txt");
+    {
+        FileSizeLimit limit(before.size());
+        s.pass();
+    }
+    QVERIFY(s.waitForProcessOf(first) != 0);
+    QVERIFY(s.waitForProcessOf(second) != 0);
+    QCOMPARE(s.folder.bytes("logo.txt"), before);
 }

@@ -10,4 +10,5 @@ private slots:
     void thePageKeepsToItsSizeAsTheLogGrows();
     void linesDroppedBeforeThePageIsSeenAreNeverShown();
     void aRefusedLineIsLostAloneAndToldOnce();
+    void aMonitorPassGoesOnPastLinesItCannotLog();
 };
