@@ -60,9 +60,15 @@ void appendAndReload(benchmark::State& state, Reload kind) {
     state.counters["shown_MiB"] = double(LogReader::defaultShownBytes) / (1024 * 1024);
 }
 
-void BM_ReloadWholeFile(benchmark::State& state) { appendAndReload(state, Reload::WholeFile); }
-void BM_ReloadShownPart(benchmark::State& state) { appendAndReload(state, Reload::ShownPart); }
-void BM_ReloadIncremental(benchmark::State& state) { appendAndReload(state, Reload::Incremental); }
+void BM_ReloadWholeFile(benchmark::State& state) {
+    appendAndReload(state, Reload::WholeFile);
+}
+void BM_ReloadShownPart(benchmark::State& state) {
+    appendAndReload(state, Reload::ShownPart);
+}
+void BM_ReloadIncremental(benchmark::State& state) {
+    appendAndReload(state, Reload::Incremental);
+}
 void BM_ReloadAfterAnotherProgramsLine(benchmark::State& state) {
     appendAndReload(state, Reload::AfterAnotherProgram);
 }

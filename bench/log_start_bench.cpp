@@ -148,11 +148,21 @@ void logPageFill(benchmark::State& state, ProgramFolder& folder) {
     state.counters["resident_growth_MiB"] = benchmark::Counter(growth, benchmark::Counter::kAvgIterations);
 }
 
-void BM_ProgramStartEmptyLog(benchmark::State& state) { programStart(state, *emptyLog); }
-void BM_ProgramStartLargeLog(benchmark::State& state) { programStart(state, *largeLog); }
-void BM_WindowStartEmptyLog(benchmark::State& state) { windowStart(state, *emptyLog); }
-void BM_WindowStartLargeLog(benchmark::State& state) { windowStart(state, *largeLog); }
-void BM_LogPageFillLargeLog(benchmark::State& state) { logPageFill(state, *largeLog); }
+void BM_ProgramStartEmptyLog(benchmark::State& state) {
+    programStart(state, *emptyLog);
+}
+void BM_ProgramStartLargeLog(benchmark::State& state) {
+    programStart(state, *largeLog);
+}
+void BM_WindowStartEmptyLog(benchmark::State& state) {
+    windowStart(state, *emptyLog);
+}
+void BM_WindowStartLargeLog(benchmark::State& state) {
+    windowStart(state, *largeLog);
+}
+void BM_LogPageFillLargeLog(benchmark::State& state) {
+    logPageFill(state, *largeLog);
+}
 
 BENCHMARK(BM_ProgramStartEmptyLog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ProgramStartLargeLog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

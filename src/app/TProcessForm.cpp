@@ -343,8 +343,7 @@ void TProcessForm::showLogWritableNotice(bool writable) {
                                   : QStringLiteral("日志文件logo.txt无法写入，日志行将丢失。");
     statusBar()->showMessage(text, 15000);
     if (!isVisible())
-        TrayIcon->showMessage(programName, text,
-                              writable ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
+        TrayIcon->showMessage(programName, text, writable ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
 }
 
 void TProcessForm::closeEvent(QCloseEvent* event) {

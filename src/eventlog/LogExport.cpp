@@ -35,7 +35,8 @@ bool isSameFile(platform::Os& os, const QString& target, const QString& liveLogP
 
 } // namespace
 
-std::int64_t exportLength(platform::Os& os, const QString& logPath, const std::optional<LogReader::ReadExtent>& lastRead) {
+std::int64_t exportLength(platform::Os& os, const QString& logPath,
+                          const std::optional<LogReader::ReadExtent>& lastRead) {
     if (!lastRead)
         return 0;
     const auto now = os.fileIdentity(logPath);

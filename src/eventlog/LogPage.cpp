@@ -274,7 +274,9 @@ void LogPage::putOlderPiece() {
         fillTimer_->start();
 }
 
-int LogPage::linesStart() const { return noteShown_ ? static_cast<int>(LogReader::earlierLinesNote.size()) + 1 : 0; }
+int LogPage::linesStart() const {
+    return noteShown_ ? static_cast<int>(LogReader::earlierLinesNote.size()) + 1 : 0;
+}
 
 void LogPage::scrollToEnd() {
     LogoMemo->moveCursor(QTextCursor::End);

@@ -71,12 +71,14 @@ private:
     platform::Os& os_;
     QString path_;
     std::int64_t shownBytes_;
-    std::optional<platform::FileIdentity> lastIdentity_; // the file as it was after the last reload
-    bool lastIdentityExact_ = false; // nothing changed while it was read
-    std::int64_t shownStart_ = 0;    // where the shown part begins in the file
-    std::int64_t offset_ = 0;        // where the last reload stopped reading
+    // The file as it was at the last reload, and whether nothing changed while it was read.
+    std::optional<platform::FileIdentity> lastIdentity_;
+    bool lastIdentityExact_ = false;
+    std::int64_t shownStart_ = 0;     // where the shown part begins in the file
+    std::int64_t offset_ = 0;         // where the last reload stopped reading
     std::uint32_t shownChecksum_ = 0; // CRC-32 of the bytes from shownStart_ to offset_
-    QByteArray tail_;                // the last bytes read, to notice a file rewritten near its end cheaply
+    // The last bytes read, to notice a file rewritten near its end cheaply.
+    QByteArray tail_;
     QStringDecoder decoder_;
     bool pendingCarriageReturn_ = false;
 };

@@ -31,7 +31,8 @@ QByteArray logLines(int first, qsizetype size, int* next = nullptr) {
     QString text;
     int number = first;
     while (bytes.size() + text.size() * 2 < size) {
-        text += QStringLiteral("2026年1月5日 8:00:17 拷贝文件〖/mnt/共享/发布/客户端%1.bin〗到〖/home/用户/程序〗成功！\r\n")
+        text += QStringLiteral(
+                    "2026年1月5日 8:00:17 拷贝文件〖/mnt/共享/发布/客户端%1.bin〗到〖/home/用户/程序〗成功！\r\n")
                     .arg(number++);
         if (text.size() > 32 * 1024) {
             bytes += text::toGbk(text);
@@ -43,7 +44,9 @@ QByteArray logLines(int first, qsizetype size, int* next = nullptr) {
     return bytes + text::toGbk(text);
 }
 
-QString memoText(LogPage* page) { return page->LogoMemo->toPlainText(); }
+QString memoText(LogPage* page) {
+    return page->LogoMemo->toPlainText();
+}
 
 // The log's text, line ends as "\n", as the page shows it.
 QString shownForm(const QByteArray& bytes) {

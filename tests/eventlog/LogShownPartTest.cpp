@@ -64,7 +64,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     // The log's text from its start, line ends as "\n".
-    QString fileText() const { return text::fromGbk(readBytes(path)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+    QString fileText() const {
+        return text::fromGbk(readBytes(path)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
 
     LogReader::Update reload(LogReader& reader, const OwnAppends& own = {}) {
         auto update = reader.reload(own);
@@ -122,7 +124,8 @@ TEST_F(LogShownPartTest, AGrowingLogKeepsThePageToItsSize) {
         ASSERT_FALSE(update.wholeFile) << i;
         shown.apply(update);
         ASSERT_TRUE(fileText().endsWith(shown.lines)) << i;
-        ASSERT_TRUE(shown.lines.isEmpty() || fileText().endsWith(u'\n' + shown.lines) || shown.lines == fileText()) << i;
+        ASSERT_TRUE(shown.lines.isEmpty() || fileText().endsWith(u'\n' + shown.lines) || shown.lines == fileText())
+            << i;
         ASSERT_LE(text::toGbk(shown.lines).size(), shownBytes + shownBytes / 8 + 100) << i;
     }
     EXPECT_TRUE(shown.earlierHidden);

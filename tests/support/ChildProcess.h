@@ -7,8 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <grp.h>
-#include <string>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,7 +64,8 @@ constexpr gid_t unprivilegedGroup = 65534;
 // As a user whom file permissions bind: nobody when the tests run as root, else the tests' own user.
 inline std::string runUnprivileged(const std::function<std::string()>& body) {
     return run([&]() -> std::string {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(unprivilegedGroup, unprivilegedGroup, unprivilegedGroup) != 0 ||
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 ||
+                                 ::setresgid(unprivilegedGroup, unprivilegedGroup, unprivilegedGroup) != 0 ||
                                  ::setresuid(unprivilegedUser, unprivilegedUser, unprivilegedUser) != 0))
             return std::string("skip: cannot become nobody: ") + std::strerror(errno);
         return body();
