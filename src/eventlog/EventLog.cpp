@@ -15,15 +15,7 @@ EventLog::EventLog(platform::Os& os, QString path, Clock clock)
 std::optional<LogReader::Update> EventLog::openAtStart(LogReader& reader) {
     close();
     if (!os_.fileIdentity(path_)) {
-        try {
-            file_ = os_.createForAppend(path_);
-            writeLine(header);
-            writeLine(QString());
-        } catch (...) {
-            close();
-            setWritable(false);
-            throw;
-        }
+        createWithHeader();
         append(startMessage);
         return std::nullopt;
     }
@@ -74,6 +66,11 @@ void EventLog::reopen() {
 
 void EventLog::empty() {
     close();
+    createWithHeader();
+    setWritable(true);
+}
+
+void EventLog::createWithHeader() {
     try {
         file_ = os_.createForAppend(path_);
         writeLine(header);
@@ -83,7 +80,6 @@ void EventLog::empty() {
         setWritable(false);
         throw;
     }
-    setWritable(true);
 }
 
 void EventLog::closeAtExit() {

@@ -59,6 +59,8 @@ public:
     const QString& path() const { return path_; }
 
 private:
+    // Creates the file anew, or empties it, with the header and an empty line. Throws OsError.
+    void createWithHeader();
     void writeLine(const QString& line);
     void noteOwnAppend(const std::optional<platform::FileIdentity>& before,
                        const std::optional<platform::FileIdentity>& after, qsizetype length);

@@ -193,7 +193,18 @@ struct Notices {
     void attach(EventLog& log) {
         log.onWritableChanged([this](bool writable) { seen << (writable ? "writable" : "refused"); });
     }
+    // For a child process's report: "" when told of the refusal once and of the mending once.
+    std::string toldOnceEachWay() const {
+        return seen == QStringList{"refused", "writable"} ? std::string() : "told " + seen.join(',').toStdString();
+    }
 };
+
+// A child process's report: skipped when it could not set itself up, else nothing may have gone wrong.
+void expectNothingWrong(const std::string& report) {
+    if (report.rfind("skip:", 0) == 0)
+        GTEST_SKIP() << report;
+    EXPECT_EQ(report, "");
+}
 
 // Root ignores file permissions, so the read-only log is tried as nobody, in a child process.
 TEST_F(EventLogTest, AReadOnlyLogLosesEachLineAloneAndTellsOnceEachWay) {
@@ -223,13 +234,9 @@ TEST_F(EventLogTest, AReadOnlyLogLosesEachLineAloneAndTellsOnceEachWay) {
             return "a line was refused once the log could be written again";
         if (readBytes(path) != before + fileOf({refreshLine, QStringLiteral("2026年12月22日 9:05:07 第二行")}))
             return "the lines after the refusal are not as written";
-        if (notices.seen != (QStringList{"refused", "writable"}))
-            return "told " + notices.seen.join(',').toStdString();
-        return {};
+        return notices.toldOnceEachWay();
     });
-    if (report.rfind("skip:", 0) == 0)
-        GTEST_SKIP() << report;
-    EXPECT_EQ(report, "");
+    expectNothingWrong(report);
 }
 
 // A full disk lets a write stop part way: without the cut-back, the cut line would be glued to
@@ -288,13 +295,9 @@ TEST_F(EventLogTest, AFullDiskLosesTheLineAndLeavesNoPartOfIt) {
             return "the line after the refusal was refused";
         if (readBytes(logPath) != before + fileOf({refreshLine}))
             return "the line after the refusal is not right after the earlier lines";
-        if (notices.seen != (QStringList{"refused", "writable"}))
-            return "told " + notices.seen.join(',').toStdString();
-        return {};
+        return notices.toldOnceEachWay();
     });
-    if (report.rfind("skip:", 0) == 0)
-        GTEST_SKIP() << report;
-    EXPECT_EQ(report, "");
+    expectNothingWrong(report);
 }
 
 } // namespace

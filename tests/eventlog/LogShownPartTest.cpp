@@ -20,12 +20,6 @@ namespace {
 
 using platform::systemOs;
 
-void appendBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // Changes one byte where it is, as an editor saving in place would, and dates the change
 // `secondsBack` in the past so it is told from every write before it whatever the clock's step.
 void editInPlace(const QString& path, qsizetype at, char byte, int secondsBack) {
@@ -41,6 +35,14 @@ void editInPlace(const QString& path, qsizetype at, char byte, int secondsBack) 
 
 QString lineNumbered(int number) {
     return QStringLiteral("2026年12月22日 9:05:07 运行程序〖/opt/监控/程序%1〗。").arg(number);
+}
+
+// A log of `count` numbered lines.
+void writeNumberedLines(const QString& path, int count) {
+    QString all;
+    for (int i = 0; i < count; ++i)
+        all += lineNumbered(i) + "\r\n";
+    writeBytes(path, text::toGbk(all));
 }
 
 // What the page holds, built from the reader's updates the way the page applies them.
@@ -80,10 +82,7 @@ protected:
 };
 
 TEST_F(LogShownPartTest, ALargerLogShowsItsLastWholeLines) {
-    QString all;
-    for (int i = 0; i < 200; ++i)
-        all += lineNumbered(i) + "\r\n";
-    writeBytes(path, text::toGbk(all));
+    writeNumberedLines(path, 200);
     LogReader reader(systemOs(), path, shownBytes);
 
     const auto update = reload(reader);
@@ -135,10 +134,8 @@ TEST_F(LogShownPartTest, AGrowingLogKeepsThePageToItsSize) {
 // The program's own lines are trusted unread; a change by anything else between or after them
 // is checked, and an edit of the shown part makes the page read it again.
 TEST_F(LogShownPartTest, AnEditBetweenTheProgramsOwnLinesIsNoticed) {
-    QString earlier; // more than the reader compares near the end, so only the check of the whole page tells
-    for (int i = 0; i < 100; ++i)
-        earlier += lineNumbered(i) + "\r\n";
-    writeBytes(path, text::toGbk(earlier));
+    // More than the reader compares near the end, so only the check of the whole page tells.
+    writeNumberedLines(path, 100);
     EventLog log(systemOs(), path, [] { return QDateTime(QDate(2026, 12, 22), QTime(9, 5, 7)); });
     LogReader reader(systemOs(), path, 64 * 1024);
     log.openAtStart(reader);
@@ -166,10 +163,7 @@ TEST_F(LogShownPartTest, AnEditBetweenTheProgramsOwnLinesIsNoticed) {
 // another program's append continues it, an edit of a shown line does not, and an edit of a
 // line no longer shown does not matter to it.
 TEST_F(LogShownPartTest, TheCheckFollowsThePageAfterItDropsLines) {
-    QString all;
-    for (int i = 0; i < 40; ++i)
-        all += lineNumbered(i) + "\r\n";
-    writeBytes(path, text::toGbk(all));
+    writeNumberedLines(path, 40);
     LogReader reader(systemOs(), path, shownBytes);
     ShownText shown;
     shown.apply(reload(reader));
