@@ -213,7 +213,9 @@ TEST_F(EventLogTest, AReadOnlyLogLosesEachLineAloneAndTellsOnceEachWay) {
     const QByteArray before = readBytes(path);
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                       QFile::ReadOther | QFile::ExeOther));
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), child_process::unprivilegedUser, -1), 0);
+    if (::geteuid() == 0) { // the log is then nobody's, so nobody may make it writable again
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), child_process::unprivilegedUser, -1), 0);
+    }
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
 
     const std::string report = child_process::runUnprivileged([&]() -> std::string {

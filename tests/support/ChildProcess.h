@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <sched.h>
@@ -72,10 +73,30 @@ inline std::string runUnprivileged(const std::function<std::string()>& body) {
     });
 }
 
+// A user other than root may still mount inside a user namespace of its own, as its root.
+inline bool writeProcFile(const char* name, const std::string& text) {
+    const int fd = ::open(name, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+inline bool becomeRootOfOwnUserNamespace() {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    return ::unshare(CLONE_NEWUSER) == 0 && writeProcFile("/proc/self/setgroups", "deny") &&
+           writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
 // With a tmpfs of `size` (as mount's size= takes it) mounted on `folder`, seen by the child alone.
 inline std::string runWithSmallFileSystem(const QString& folder, const char* size,
                                           const std::function<std::string()>& body) {
     return run([&]() -> std::string {
+        if (::geteuid() != 0 && !becomeRootOfOwnUserNamespace())
+            return std::string("skip: no user namespace of our own: ") + std::strerror(errno);
         if (::unshare(CLONE_NEWNS) != 0)
             return std::string("skip: no mount namespace of our own (needs CAP_SYS_ADMIN): ") + std::strerror(errno);
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
