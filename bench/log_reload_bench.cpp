@@ -1,9 +1,8 @@
-// Reloading the log page after one more line, on a 50 MB log: reading only the new bytes against
-// reading the whole file each time.
+// Reloading the log page after one more line, on a 50 MB log: what it costs now (only the new
+// bytes, trusted as the program's own line) against reading the whole file, as every reload once
+// did, and against reading the page's shown part afresh.
 #include "eventlog/EventLog.h"
-#include "eventlog/LogLine.h"
 #include "eventlog/LogReader.h"
-#include "text/Gbk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,40 +10,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
+
+#include "RealisticLog.h"
 
 namespace {
 
 using namespace tarvonel;
 
 constexpr qsizetype logBytes = 50 * 1024 * 1024;
-
-// What months of use leave behind: refreshes mostly, with monitor, update and process lines naming Chinese paths.
-QByteArray realisticLog() {
-    const QString messages[] = {
-        QStringLiteral(" 刷新进程..."),
-        QStringLiteral(" 刷新进程..."),
-        QStringLiteral(" 刷新进程..."),
-        QStringLiteral(" 运行程序〖/opt/监控/数据采集服务〗。"),
-        QStringLiteral(" 关闭程序〖/usr/bin/记事本〗。"),
-        QStringLiteral(" 拷贝文件〖/mnt/共享/发布/客户端.bin〗到〖/home/用户/程序/客户端.bin〗成功！"),
-        QStringLiteral(" 杀掉进程页进程〖浏览器〗。"),
-        QStringLiteral(" 用户取消文件拷贝..."),
-    };
-    QDateTime when(QDate(2026, 1, 5), QTime(8, 0, 0), Qt::UTC); // UTC: local-time steps would slow the setup
-    QString text = EventLog::header + QStringLiteral("\r\n\r\n");
-    QByteArray bytes;
-    bytes.reserve(logBytes + 4096);
-    for (int i = 0; bytes.size() < logBytes; ++i) {
-        text += formatLogLine(when, messages[i % std::size(messages)]) + QStringLiteral("\r\n");
-        when = when.addSecs(17);
-        if (text.size() > 64 * 1024) {
-            bytes += text::toGbk(text);
-            text.clear();
-        }
-    }
-    return bytes + text::toGbk(text);
-}
 
 struct Setup {
     QTemporaryDir dir;
@@ -55,31 +30,54 @@ struct Setup {
 
 Setup* setup = nullptr;
 
-void appendAndReload(benchmark::State& state, bool incremental) {
+enum class Reload { WholeFile, ShownPart, Incremental, AfterAnotherProgram };
+
+void appendAndReload(benchmark::State& state, Reload kind) {
+    LogReader wholeFileReader(platform::systemOs(), setup->path, std::numeric_limits<std::int64_t>::max());
+    LogReader& reader = kind == Reload::WholeFile ? wholeFileReader : *setup->reader;
     for (auto _ : state) {
-        setup->log->append(QStringLiteral(" 刷新进程..."));
-        if (!incremental)
-            setup->reader->reset();
-        auto update = setup->reader->reload();
-        if (!update || update->wholeFile == incremental) {
+        if (kind == Reload::AfterAnotherProgram) {
+            QFile other(setup->path);
+            if (!other.open(QIODevice::Append) || other.write("别的程序写的一行\r\n") < 0) {
+                state.SkipWithError("cannot append as another program");
+                break;
+            }
+        } else {
+            setup->log->append(QStringLiteral(" 刷新进程..."));
+        }
+        setup->log->close();
+        if (kind == Reload::WholeFile || kind == Reload::ShownPart)
+            reader.reset();
+        auto update = reader.reload(setup->log->takeOwnAppends());
+        const bool wantWhole = kind == Reload::WholeFile || kind == Reload::ShownPart;
+        if (!update || update->wholeFile != wantWhole) {
             state.SkipWithError("the reload did not read as expected");
             break;
         }
         benchmark::DoNotOptimize(update->text.data());
     }
     state.counters["log_MiB"] = double(QFile(setup->path).size()) / (1024 * 1024);
+    state.counters["shown_MiB"] = double(LogReader::defaultShownBytes) / (1024 * 1024);
 }
 
-void BM_ReloadFull(benchmark::State& state) {
-    appendAndReload(state, false);
+void BM_ReloadWholeFile(benchmark::State& state) {
+    appendAndReload(state, Reload::WholeFile);
+}
+void BM_ReloadShownPart(benchmark::State& state) {
+    appendAndReload(state, Reload::ShownPart);
 }
 void BM_ReloadIncremental(benchmark::State& state) {
-    appendAndReload(state, true);
+    appendAndReload(state, Reload::Incremental);
+}
+void BM_ReloadAfterAnotherProgramsLine(benchmark::State& state) {
+    appendAndReload(state, Reload::AfterAnotherProgram);
 }
 
-// Full first: the incremental runs add many lines, which would make the full read slower than 50 MB.
-BENCHMARK(BM_ReloadFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Whole reads first: the incremental runs add many lines, which would make them read more than 50 MB.
+BENCHMARK(BM_ReloadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReloadShownPart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReloadIncremental)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
+BENCHMARK(BM_ReloadAfterAnotherProgramsLine)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
@@ -95,14 +93,13 @@ int main(int argc, char** argv) {
     }
     {
         QFile file(state.path);
-        const QByteArray bytes = realisticLog();
+        const QByteArray bytes = realisticLogBytes(logBytes);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             std::fprintf(stderr, "log_reload_bench: cannot write %s\n", qPrintable(state.path));
             return 1;
         }
     }
     state.log = std::make_unique<EventLog>(platform::systemOs(), state.path);
-    state.log->reopen();
     state.reader = std::make_unique<LogReader>(platform::systemOs(), state.path);
     state.reader->reload();
     setup = &state;

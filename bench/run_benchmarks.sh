@@ -15,13 +15,6 @@ fi
 programs=$1
 [[ -d "$programs/bench" ]] && programs=$programs/bench
 
-# The log page's reload after one appended line, whole file against only what was appended.
-run_medians "$programs/log_reload_bench"
-full=$(median_of BM_ReloadFull)
-incremental=$(median_of BM_ReloadIncremental)
-printf 'Reload of the 50 MB log after one new line (medians): full read %.1f ms, incremental %.1f µs; full / incremental = %.0f\n' \
-    "$full" "$(awk -v t="$incremental" 'BEGIN { print t * 1000 }')" "$(ratio "$full" "$incremental")"
-
 # The process walk with 2,000 extra processes (the program starts and ends them) against ps.
 run_medians "$programs/process_walk_bench"
 ours=$(median_of BM_ProcessWalk)

@@ -62,6 +62,7 @@ TProcessForm::TProcessForm(platform::Os& os, QString programFolder, QWidget* par
       EventLog_(os, programFolder_ + "/logo.txt") {
     setObjectName("ProcessForm");
     buildFrame();
+    EventLog_.onWritableChanged([this](bool writable) { showLogWritableNotice(writable); });
     runGuarded([this] { FormCreate(); });
 }
 
@@ -256,8 +257,7 @@ void TProcessForm::FormCreate() {
     if (UpdateList_.count() > 0)
         ProgramTabSheet->showEntry(0);
 
-    if (std::optional<QString> earlierText = EventLog_.openAtStart())
-        LogTabSheet->showStartText(*earlierText);
+    LogTabSheet->openLogAtStart();
     selectPage(ProcTabSheet);
 }
 
@@ -342,6 +342,15 @@ void TProcessForm::FormClose() {
     if (TrayIcon)
         TrayIcon->hide();
     emit closed();
+}
+
+// Lines that cannot be written are lost alone; the user hears of it once, and once when it mends.
+void TProcessForm::showLogWritableNotice(bool writable) {
+    const QString text = writable ? QStringLiteral("日志文件logo.txt又可以写入了。")
+                                  : QStringLiteral("日志文件logo.txt无法写入，日志行将丢失。");
+    statusBar()->showMessage(text, 15000);
+    if (!isVisible())
+        TrayIcon->showMessage(programName, text, writable ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
 }
 
 void TProcessForm::closeEvent(QCloseEvent* event) {

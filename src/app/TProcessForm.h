@@ -117,6 +117,7 @@ private:
     void applySettings(const StoredSettings& settings);
     StoredSettings collectSettings() const;
     void writeSettingsFile();
+    void showLogWritableNotice(bool writable);
 
     platform::Os& os_;
     QString programFolder_;

@@ -1,7 +1,6 @@
 #include "eventlog/EventLog.h"
 
 #include "eventlog/LogLine.h"
-#include "eventlog/LogReader.h"
 #include "text/Gbk.h"
 
 namespace tarvonel {
@@ -13,29 +12,42 @@ const QString EventLog::closeMessage = QStringLiteral(" 关闭〖tarvonel〗。"
 EventLog::EventLog(platform::Os& os, QString path, Clock clock)
     : os_(os), path_(std::move(path)), clock_(std::move(clock)) {}
 
-std::optional<QString> EventLog::openAtStart() {
+std::optional<LogReader::Update> EventLog::openAtStart(LogReader& reader) {
     close();
     if (!os_.fileIdentity(path_)) {
-        file_ = os_.createForAppend(path_);
-        writeLine(header);
-        writeLine(QString());
+        createWithHeader();
         append(startMessage);
         return std::nullopt;
     }
+    std::optional<LogReader::Update> before;
     try {
-        // Opened before reading, so a name that cannot be a log (a folder) fails with the system's reason.
-        file_ = os_.openForAppend(path_);
-        const auto before = LogReader(os_, path_).reload();
-        append(startMessage);
-        return before ? before->text : QString();
+        before = reader.reload();
     } catch (...) {
+        append(startMessage); // a file we may write but not read still gets its line
         close();
         throw;
     }
+    append(startMessage);
+    return before ? *before : LogReader::Update{};
 }
 
-void EventLog::append(const QString& message) {
-    writeLine(formatLogLine(clock_(), message));
+std::optional<QString> EventLog::openAtStart() {
+    LogReader reader(os_, path_);
+    const std::optional<LogReader::Update> before = openAtStart(reader);
+    if (!before)
+        return std::nullopt;
+    return before->earlierLinesHidden ? LogReader::earlierLinesNote + u'\n' + before->text : before->text;
+}
+
+bool EventLog::append(const QString& message) {
+    try {
+        writeLine(formatLogLine(clock_(), message));
+    } catch (const std::exception&) {
+        setWritable(false);
+        return false;
+    }
+    setWritable(true);
+    return true;
 }
 
 void EventLog::close() {
@@ -44,19 +56,35 @@ void EventLog::close() {
 
 void EventLog::reopen() {
     close();
-    file_ = os_.openForAppend(path_);
+    try {
+        file_ = os_.openForAppend(path_);
+    } catch (...) {
+        setWritable(false);
+        throw;
+    }
 }
 
 void EventLog::empty() {
     close();
-    file_ = os_.createForAppend(path_);
-    writeLine(header);
-    writeLine(QString());
+    createWithHeader();
+    setWritable(true);
+}
+
+void EventLog::createWithHeader() {
+    try {
+        file_ = os_.createForAppend(path_);
+        writeLine(header);
+        writeLine(QString());
+    } catch (...) {
+        close();
+        setWritable(false);
+        throw;
+    }
 }
 
 void EventLog::closeAtExit() {
     try {
-        append(closeMessage);
+        writeLine(formatLogLine(clock_(), closeMessage));
     } catch (...) {
         close();
         throw;
@@ -67,12 +95,42 @@ void EventLog::closeAtExit() {
 void EventLog::writeLine(const QString& line) {
     if (!file_)
         file_ = os_.openForAppend(path_);
+    // Line and line end in one write: with O_APPEND a line is never split by another writer.
+    const QByteArray bytes = text::toGbk(line + QStringLiteral("\r\n"));
+    const auto before = file_->identity();
     try {
-        // Line and line end in one write: with O_APPEND a line is never split by another writer.
-        file_->append(text::toGbk(line + QStringLiteral("\r\n")));
+        file_->append(bytes);
     } catch (...) {
+        ownAppends_.unbroken = false;
         close();
         throw;
+    }
+    noteOwnAppend(before, file_->identity(), bytes.size());
+}
+
+void EventLog::noteOwnAppend(const std::optional<platform::FileIdentity>& before,
+                             const std::optional<platform::FileIdentity>& after, qsizetype length) {
+    if (!before || !after || after->size != before->size + length) {
+        ownAppends_.unbroken = false;
+    } else if (!ownAppends_.after) {
+        ownAppends_.before = before;
+    } else if (!before->unchangedSince(*ownAppends_.after)) {
+        ownAppends_.unbroken = false; // something else wrote between two of our lines
+    }
+    if (after)
+        ownAppends_.after = after;
+}
+
+void EventLog::setWritable(bool writable) {
+    if (writable == writable_)
+        return;
+    writable_ = writable;
+    if (writableChanged_) {
+        try {
+            writableChanged_(writable);
+        } catch (...) {
+            // Telling the user must never cost the caller its next step.
+        }
     }
 }
 

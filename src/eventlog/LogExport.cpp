@@ -1,13 +1,17 @@
 #include "eventlog/LogExport.h"
 
-#include "text/Gbk.h"
-
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace tarvonel {
 
 namespace {
+
+constexpr std::int64_t pieceSize = 1024 * 1024;
 
 // Where a path leads, also for a file that does not exist yet: its folder resolved through links and "..".
 QString resolvedName(const QString& path) {
@@ -25,22 +29,40 @@ bool isSameFile(platform::Os& os, const QString& target, const QString& liveLogP
     return resolvedName(target) == resolvedName(liveLogPath);
 }
 
-} // namespace
-
-QStringList linesOf(const QString& shownText) {
-    if (shownText.isEmpty())
-        return {};
-    QStringList lines = shownText.split(u'\n');
-    if (shownText.endsWith(u'\n'))
-        lines.removeLast();
-    return lines;
+[[noreturn]] void throwReadError(const QString& path, const QString& reason) {
+    throw OsError("read " + path.toStdString() + ": " + reason.toStdString(), EIO);
 }
 
-void exportLog(platform::Os& os, const QString& target, const QStringList& lines, const QString& liveLogPath) {
+} // namespace
+
+std::int64_t exportLength(platform::Os& os, const QString& logPath,
+                          const std::optional<LogReader::ReadExtent>& lastRead) {
+    if (!lastRead)
+        return 0;
+    const auto now = os.fileIdentity(logPath);
+    if (!now)
+        return 0;
+    if (now->sameFileAs(lastRead->identity) && now->size >= lastRead->end)
+        return lastRead->end;
+    return now->size;
+}
+
+void exportLog(platform::Os& os, const QString& target, const QString& liveLogPath, std::int64_t length) {
     if (isSameFile(os, target, liveLogPath))
         throw Error("refusing to export onto the live log " + target.toStdString());
-    const QString text = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    os.writeFileAtomically(target, text::toGbk(text));
+    QFile log(liveLogPath);
+    if (length > 0 && !log.open(QIODevice::ReadOnly))
+        throwReadError(liveLogPath, log.errorString());
+    std::int64_t left = length;
+    os.writeFileAtomically(target, [&]() -> QByteArray {
+        if (left == 0)
+            return {};
+        QByteArray piece = log.read(std::min(left, pieceSize));
+        if (piece.isEmpty())
+            throwReadError(liveLogPath, log.error() != QFileDevice::NoError ? log.errorString() : "ended early");
+        left -= piece.size();
+        return piece;
+    });
 }
 
 } // namespace tarvonel

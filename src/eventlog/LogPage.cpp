@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,7 +10,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
 
 #include "eventlog/EventLog.h"
 #include "eventlog/LogExport.h"
@@ -21,6 +28,24 @@
 namespace tarvonel {
 
 using namespace widgets;
+
+namespace {
+
+// A piece put on the page at a time: a few milliseconds of the text document's work.
+constexpr qsizetype pieceCharacters = 32 * 1024;
+
+// Where the newest piece of `text` begins: a line start about pieceCharacters from its end.
+qsizetype newestPieceStart(const QString& text) {
+    if (text.size() <= pieceCharacters)
+        return 0;
+    const qsizetype lineEnd = text.lastIndexOf(u'\n', text.size() - pieceCharacters - 1);
+    if (lineEnd >= 0)
+        return lineEnd + 1;
+    qsizetype start = text.size() - pieceCharacters;
+    return text[start].isLowSurrogate() ? start - 1 : start;
+}
+
+} // namespace
 
 LogPage::LogPage(platform::Os& os, EventLog& log, bool& cleanFlag, QWidget* parent)
     : QWidget(parent), os_(os), log_(log), cleanFlag_(cleanFlag), reader_(os, log.path()) {
@@ -34,6 +59,8 @@ LogPage::LogPage(platform::Os& os, EventLog& log, bool& cleanFlag, QWidget* pare
     LogoMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LogoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LogoMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // A read-only page needs no undo; it would keep every line ever dropped from the page.
+    LogoMemo->setUndoRedoEnabled(false);
     auto* memoLayout = new QVBoxLayout(GroupBox3);
     memoLayout->setContentsMargins(4, 4, 4, 4);
     memoLayout->addWidget(LogoMemo);
@@ -66,6 +93,11 @@ LogPage::LogPage(platform::Os& os, EventLog& log, bool& cleanFlag, QWidget* pare
     setTabOrder(ReBitBtn, CleanCheckBox);
 
 
+    fillTimer_ = new QTimer(this);
+    fillTimer_->setSingleShot(true);
+    fillTimer_->setInterval(0);
+    connectGuarded(fillTimer_, &QTimer::timeout, this, [this] { putOlderPiece(); });
+
     connectGuarded(ReBitBtn, &QPushButton::clicked, this, [this] { ReBitBtnClick(); });
     connectGuarded(ClearBitbtn, &QPushButton::clicked, this, [this] { ClearBitbtnClick(); });
     connectGuarded(OutBitBtn, &QPushButton::clicked, this, [this] { OutBitBtnClick(); });
@@ -94,32 +126,27 @@ void LogPage::attachCleanMenuItem(QAction* N18) {
     connectGuarded(N18_, &QAction::triggered, this, [this](bool) { N18Click(); });
 }
 
-void LogPage::showStartText(const QString& text) { LogoMemo->setPlainText(text); }
+void LogPage::openLogAtStart() {
+    if (std::optional<LogReader::Update> before = log_.openAtStart(reader_))
+        showUpdate(std::move(*before));
+}
 
 void LogPage::ReBitBtnClick() {
     log_.close();
     std::optional<LogReader::Update> update;
     try {
-        update = reader_.reload();
+        update = reader_.reload(log_.takeOwnAppends());
     } catch (const std::exception&) {
         // Unreadable now: show nothing rather than a stale page, and try afresh next time.
         reader_.reset();
-        LogoMemo->clear();
+        clearShown();
         return;
     }
     if (!update) {
-        LogoMemo->clear();
+        clearShown();
         return;
     }
-    if (update->wholeFile) {
-        LogoMemo->setPlainText(update->text);
-    } else if (!update->text.isEmpty()) {
-        QTextCursor end(LogoMemo->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(update->text);
-    }
-    LogoMemo->moveCursor(QTextCursor::End);
-    LogoMemo->verticalScrollBar()->setValue(LogoMemo->verticalScrollBar()->maximum());
+    showUpdate(std::move(*update));
     try {
         log_.reopen();
     } catch (const std::exception&) {
@@ -128,15 +155,20 @@ void LogPage::ReBitBtnClick() {
 }
 
 void LogPage::ClearBitbtnClick() {
+    if (exporting_)
+        return; // the export is reading the log
     if (askYesNo(this, QStringLiteral("真的要清空日志文件吗?"), QStringLiteral("注意"))) {
-        LogoMemo->clear();
+        clearShown();
         reader_.reset();
         log_.empty();
     }
     ReBitBtnClick();
 }
 
+// The whole log as of the last reload, byte for byte, also the lines before the shown part.
 void LogPage::OutBitBtnClick() {
+    if (exporting_)
+        return;
     QFileDialog* dialog = saveDialog();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
@@ -147,7 +179,9 @@ void LogPage::OutBitBtnClick() {
             if (!askYesNo(this, QStringLiteral("文件已存在,要覆盖吗?"), QStringLiteral("注意")))
                 return;
         }
-        exportLog(os_, target, linesOf(LogoMemo->toPlainText()), log_.path());
+        const std::int64_t length = exportLength(os_, log_.path(), reader_.lastRead());
+        if (!runBesideTheWindow([&] { exportLog(os_, target, log_.path(), length); }))
+            return;
     } catch (const std::exception&) {
         showMessage(this, QStringLiteral("保存文件出错!"), QStringLiteral("错误"), BoxIcon::Error);
         return;
@@ -164,6 +198,124 @@ void LogPage::CleanCheckBoxClick() {
 void LogPage::N18Click() {
     cleanFlag_ = N18_->isChecked();
     CleanCheckBox->setChecked(cleanFlag_);
+}
+
+void LogPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (hasOlderLinesWaiting())
+        fillTimer_->start();
+}
+
+void LogPage::showUpdate(LogReader::Update update) {
+    if (update.wholeFile)
+        replaceShown(std::move(update));
+    else
+        appendShown(update);
+    scrollToEnd();
+}
+
+// The newest lines at once, the older ones in pieces afterwards.
+void LogPage::replaceShown(LogReader::Update update) {
+    clearShown();
+    if (update.earlierLinesHidden)
+        showNote();
+    const qsizetype newest = newestPieceStart(update.text);
+    QTextCursor end(LogoMemo->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(update.text.sliced(newest));
+    olderLinesWaiting_ = std::move(update.text);
+    olderLinesWaiting_.truncate(newest);
+    if (hasOlderLinesWaiting() && isVisible())
+        fillTimer_->start();
+}
+
+void LogPage::appendShown(const LogReader::Update& update) {
+    dropOldest(update.dropFromStart);
+    if (update.earlierLinesHidden && !noteShown_)
+        showNote();
+    if (!update.text.isEmpty()) {
+        QTextCursor end(LogoMemo->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(update.text);
+    }
+}
+
+void LogPage::clearShown() {
+    fillTimer_->stop();
+    olderLinesWaiting_.clear();
+    LogoMemo->clear();
+    noteShown_ = false;
+}
+
+void LogPage::showNote() {
+    QTextCursor start(LogoMemo->document());
+    start.insertText(LogReader::earlierLinesNote + u'\n');
+    noteShown_ = true;
+}
+
+void LogPage::dropOldest(qsizetype characters) {
+    const qsizetype waiting = std::min(characters, olderLinesWaiting_.size());
+    olderLinesWaiting_.remove(0, waiting);
+    characters -= waiting;
+    if (characters <= 0)
+        return;
+    QTextCursor oldest(LogoMemo->document());
+    oldest.setPosition(linesStart());
+    const qsizetype last = LogoMemo->document()->characterCount() - 1;
+    oldest.setPosition(static_cast<int>(std::min<qsizetype>(linesStart() + characters, last)), QTextCursor::KeepAnchor);
+    oldest.removeSelectedText();
+}
+
+void LogPage::putOlderPiece() {
+    if (!hasOlderLinesWaiting() || !isVisible())
+        return; // the next show goes on
+    QScrollBar* bar = LogoMemo->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    const qsizetype start = newestPieceStart(olderLinesWaiting_);
+    QTextCursor cursor(LogoMemo->document());
+    cursor.setPosition(linesStart());
+    cursor.insertText(olderLinesWaiting_.sliced(start));
+    olderLinesWaiting_.truncate(start);
+    if (atEnd)
+        scrollToEnd();
+    if (hasOlderLinesWaiting())
+        fillTimer_->start();
+}
+
+int LogPage::linesStart() const {
+    return noteShown_ ? static_cast<int>(LogReader::earlierLinesNote.size()) + 1 : 0;
+}
+
+void LogPage::scrollToEnd() {
+    LogoMemo->moveCursor(QTextCursor::End);
+    LogoMemo->verticalScrollBar()->setValue(LogoMemo->verticalScrollBar()->maximum());
+}
+
+bool LogPage::runBesideTheWindow(const std::function<void()>& work) {
+    exporting_ = true;
+    OutBitBtn->setEnabled(false);
+    ClearBitbtn->setEnabled(false);
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop waiting;
+    connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    worker->start();
+    waiting.exec();
+    // The loop also ends when the program is asked to end: the work finishes first, quietly.
+    const bool finishedFirst = worker->isFinished();
+    worker->wait();
+    exporting_ = false;
+    OutBitBtn->setEnabled(true);
+    ClearBitbtn->setEnabled(true);
+    if (failure)
+        std::rethrow_exception(failure);
+    return finishedFirst;
 }
 
 } // namespace tarvonel

@@ -25,8 +25,13 @@ struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
+    std::int64_t modifiedNs = 0; // last modification, in nanoseconds since the epoch
 
     bool sameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+    // The same file, and nothing written to it since `other` was taken (to the clock's resolution).
+    bool unchangedSince(const FileIdentity& other) const {
+        return sameFileAs(other) && size == other.size && modifiedNs == other.modifiedNs;
+    }
 };
 
 // One running process as the process walk reports it.
@@ -65,9 +70,16 @@ enum class EndProcessResult {
 class AppendFile {
 public:
     virtual ~AppendFile() = default;
-    // Appends the bytes in one write; throws OsError when the system refuses.
+    // Appends the bytes in one write; throws OsError when the system refuses. A write that stops
+    // part way (a full disk) is cut back, so the file ends where it ended before.
     virtual void append(const QByteArray& bytes) = 0;
+    // Identity, size and modification time of the open file; nothing when the system cannot tell.
+    virtual std::optional<FileIdentity> identity() const = 0;
 };
+
+// Gives a file's bytes piece by piece: each call returns the next piece, an empty one at the end.
+// Throwing abandons the write.
+using NextPiece = std::function<QByteArray()>;
 
 // The exclusive hold on the single-instance lock; released when destroyed or when the process ends.
 class InstanceLock {
@@ -97,6 +109,9 @@ public:
     // on failure the old file is intact, and no temporary file is left, not even after a crash.
     virtual void writeFileAtomically(const QString& path, const QByteArray& bytes,
                                      FileAccess access = FileAccess::AsUmask) = 0;
+    // The same, with the bytes coming piece by piece until an empty one, so a large file never
+    // sits in memory whole.
+    virtual void writeFileAtomically(const QString& path, const NextPiece& nextPiece) = 0;
     // Removes the file at `path` only when it is `expected` (same device and inode, checked on the
     // file found at the path, a symbolic link never followed); false when it is another file, none,
     // or the system refuses. Only an absolute path is ever removed: a bare name is refused,

@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "support/ForkedTestBody.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 namespace tarvonel {
 namespace {
@@ -140,8 +144,9 @@ TEST_F(EventLogTest, AFolderInPlaceOfTheLogFailsAndLeavesItClosed) {
 
     EXPECT_THROW(log.openAtStart(), OsError);
     EXPECT_FALSE(log.isOpen());
-    EXPECT_THROW(log.append(QStringLiteral(" 刷新进程...")), OsError);
+    EXPECT_FALSE(log.append(QStringLiteral(" 刷新进程..."))); // lost alone, without an error
     EXPECT_FALSE(log.isOpen());
+    EXPECT_FALSE(log.isWritable());
     EXPECT_THROW(log.empty(), OsError);
     EXPECT_FALSE(log.isOpen());
     EXPECT_THROW(log.closeAtExit(), OsError);
@@ -161,7 +166,7 @@ TEST_F(EventLogTest, AppendNeverCreatesAMissingFile) {
     log.close();
     ASSERT_TRUE(QFile::remove(path));
 
-    EXPECT_THROW(log.append(QStringLiteral(" 刷新进程...")), OsError);
+    EXPECT_FALSE(log.append(QStringLiteral(" 刷新进程...")));
     EXPECT_FALSE(log.isOpen());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_THROW(log.reopen(), OsError);
@@ -176,9 +181,125 @@ TEST_F(EventLogTest, AReadOnlyLogLosesTheLine) {
         GTEST_SKIP() << "this user writes read-only files";
     const QByteArray before = readBytes(path);
 
-    EXPECT_THROW(log.append(QStringLiteral(" 刷新进程...")), OsError);
+    EXPECT_FALSE(log.append(QStringLiteral(" 刷新进程...")));
     EXPECT_FALSE(log.isOpen());
     EXPECT_EQ(readBytes(path), before);
+}
+
+// What a refused line leaves: the file as it was, the caller told by the result and, once per
+// change, by the callback.
+struct Notices {
+    QStringList seen;
+    void attach(EventLog& log) {
+        log.onWritableChanged([this](bool writable) { seen << (writable ? "writable" : "refused"); });
+    }
+    // For a child process's report: "" when told of the refusal once and of the mending once.
+    std::string toldOnceEachWay() const {
+        return seen == QStringList{"refused", "writable"} ? std::string() : "told " + seen.join(',').toStdString();
+    }
+};
+
+// A child process's report: skipped when it could not set itself up, else nothing may have gone wrong.
+void expectNothingWrong(const std::string& report) {
+    if (report.rfind("skip:", 0) == 0)
+        GTEST_SKIP() << report;
+    EXPECT_EQ(report, "");
+}
+
+// Root ignores file permissions, so the read-only log is tried as nobody, in a child process.
+TEST_F(EventLogTest, AReadOnlyLogLosesEachLineAloneAndTellsOnceEachWay) {
+    log.openAtStart();
+    log.close();
+    const QByteArray before = readBytes(path);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+    if (::geteuid() == 0) { // the log is then nobody's, so nobody may make it writable again
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), forked_body::unprivilegedUser, -1), 0);
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+
+    const std::string report = forked_body::runUnprivileged([&]() -> std::string {
+        if (QFile probe(path); probe.open(QIODevice::Append))
+            return "skip: this user writes read-only files";
+        EventLog asUser(systemOs(), path, [] { return QDateTime(QDate(2026, 12, 22), QTime(9, 5, 7)); });
+        Notices notices;
+        notices.attach(asUser);
+        if (asUser.append(QStringLiteral(" 刷新进程...")) || asUser.append(QStringLiteral(" 第二行")))
+            return "a refused line was reported as written";
+        if (readBytes(path) != before)
+            return "the refused lines changed the file";
+        if (notices.seen != QStringList{"refused"})
+            return "told " + notices.seen.join(',').toStdString();
+        if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+            return "cannot make the log writable again";
+        if (!asUser.append(QStringLiteral(" 刷新进程...")) || !asUser.append(QStringLiteral(" 第二行")))
+            return "a line was refused once the log could be written again";
+        if (readBytes(path) != before + fileOf({refreshLine, QStringLiteral("2026年12月22日 9:05:07 第二行")}))
+            return "the lines after the refusal are not as written";
+        return notices.toldOnceEachWay();
+    });
+    expectNothingWrong(report);
+}
+
+// A full disk lets a write stop part way: without the cut-back, the cut line would be glued to
+// the next one. A file size limit makes the same short write for any user.
+TEST_F(EventLogTest, AShortWriteIsCutBackToWhereTheLineBegan) {
+    log.openAtStart();
+    const QByteArray before = readBytes(path);
+    Notices notices;
+    notices.attach(log);
+    {
+        FileSizeLimit limit(before.size() + 5); // room for five bytes of the next line
+        EXPECT_FALSE(log.append(QStringLiteral(" 刷新进程...")));
+    }
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_TRUE(log.append(QStringLiteral(" 刷新进程...")));
+    EXPECT_EQ(readBytes(path), before + fileOf({refreshLine}));
+    EXPECT_EQ(notices.seen, (QStringList{"refused", "writable"}));
+}
+
+// The same on a real full file system: a small tmpfs of the test's own.
+TEST_F(EventLogTest, AFullDiskLosesTheLineAndLeavesNoPartOfIt) {
+    const QString mountPoint = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("small")));
+    const std::string report = forked_body::runWithSmallFileSystem(mountPoint, "64k", [&]() -> std::string {
+        const QString logPath = mountPoint + "/logo.txt";
+        EventLog small(systemOs(), logPath, [] { return QDateTime(QDate(2026, 12, 22), QTime(9, 5, 7)); });
+        Notices notices;
+        notices.attach(small);
+        small.openAtStart();
+        // Fill every free block; what is left is the rest of the log's own last block, shorter than a line.
+        const QString fillerPath = mountPoint + "/filler";
+        {
+            QFile filler(fillerPath);
+            if (!filler.open(QIODevice::WriteOnly))
+                return "cannot create the filler";
+            const QByteArray block(512, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        const QByteArray fullLine = fileOf({QStringLiteral("2026年12月22日 9:05:07 ") + QString(3000, u'长')});
+        QByteArray before = readBytes(logPath);
+        int refused = 0;
+        for (int attempt = 0; attempt < 4 && refused == 0; ++attempt) {
+            if (small.append(QChar(u' ') + QString(3000, u'长')))
+                before += fullLine; // the line fit in the last block: fill it further
+            else
+                ++refused;
+        }
+        if (refused == 0)
+            return "the full file system took every line";
+        if (readBytes(logPath) != before)
+            return "a part of the refused line stayed in the file";
+        if (!QFile::remove(fillerPath))
+            return "cannot remove the filler";
+        if (!small.append(QStringLiteral(" 刷新进程...")))
+            return "the line after the refusal was refused";
+        if (readBytes(logPath) != before + fileOf({refreshLine}))
+            return "the line after the refusal is not right after the earlier lines";
+        return notices.toldOnceEachWay();
+    });
+    expectNothingWrong(report);
 }
 
 } // namespace

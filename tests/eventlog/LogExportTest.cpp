@@ -13,24 +13,6 @@ namespace {
 
 using platform::systemOs;
 
-
-TEST(LinesOf, SplitsOnNewlinesAndAFinalNewlineEndsTheLastLine) {
-    const struct {
-        QString text;
-        QStringList lines;
-    } cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\n", {"a"}},
-        {"a\nb", {"a", "b"}},
-        {"\n", {""}},
-        {"a\n\n", {"a", ""}},
-        {"---tarvonel日志文档---\n\n启动\n", {"---tarvonel日志文档---", "", "启动"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(linesOf(c.text), c.lines) << c.text.toStdString();
-}
-
 class LogExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,22 +25,54 @@ protected:
     QByteArray liveBytes = "live log\r\n";
 };
 
-TEST_F(LogExportTest, WritesEachLineWithCrLfInGbk) {
+TEST_F(LogExportTest, WritesTheLogsBytesUnchanged) {
+    // 〖记事本〗 in code page 936, a lone CR and bytes that are no text: all kept as they are.
+    const QByteArray log("---tarvonel\xC8\xD5\xD6\xBE\xCE\xC4\xB5\xB5---\r\n"
+                         "\r\n"
+                         "\xA1\xBC\xBC\xC7\xCA\xC2\xB1\xBE\xA1\xBD\r\n"
+                         "a\rb\xFF\x80\r\n");
+    writeBytes(livePath, log);
     const QString target = dir.filePath(QStringLiteral("导出.txt"));
     writeBytes(target, QByteArray(4096, 'x')); // longer than the export: nothing of it may remain
 
-    exportLog(systemOs(), target, {QStringLiteral("---tarvonel日志文档---"), QString(), QStringLiteral("〖记事本〗")},
-              livePath);
+    exportLog(systemOs(), target, livePath, log.size());
 
-    EXPECT_EQ(readBytes(target), QByteArray("---tarvonel\xC8\xD5\xD6\xBE\xCE\xC4\xB5\xB5---\r\n"
-                                            "\r\n"
-                                            "\xA1\xBC\xBC\xC7\xCA\xC2\xB1\xBE\xA1\xBD\r\n"));
-    EXPECT_EQ(readBytes(livePath), liveBytes);
+    EXPECT_EQ(readBytes(target), log);
+    EXPECT_EQ(readBytes(livePath), log);
 }
 
-TEST_F(LogExportTest, NoLinesGiveAnEmptyFile) {
+TEST_F(LogExportTest, CopiesUpToTheLengthAskedFor) {
+    writeBytes(livePath, "read at the reload\r\nappended since\r\n");
+    const QString target = dir.filePath(QStringLiteral("out.txt"));
+
+    exportLog(systemOs(), target, livePath, 20);
+    EXPECT_EQ(readBytes(target), QByteArray("read at the reload\r\n"));
+}
+
+// Many pieces: the stream must join them in order, with nothing lost or doubled at their seams.
+TEST_F(LogExportTest, ALargeLogComesOutWhole) {
+    QByteArray log;
+    for (int i = 0; log.size() < 5 * 1024 * 1024 + 123; ++i)
+        log += "2026年12月22日 9:05:07 刷新进程... " + QByteArray::number(i) + "\r\n";
+    writeBytes(livePath, log);
+    const QString target = dir.filePath(QStringLiteral("big.txt"));
+
+    exportLog(systemOs(), target, livePath, log.size());
+    EXPECT_EQ(readBytes(target), log);
+}
+
+TEST_F(LogExportTest, ALogShorterThanAskedFailsAndLeavesTheTarget) {
+    const QString target = dir.filePath(QStringLiteral("out.txt"));
+    writeBytes(target, "earlier export");
+
+    EXPECT_THROW(exportLog(systemOs(), target, livePath, liveBytes.size() + 1), OsError);
+    EXPECT_EQ(readBytes(target), QByteArray("earlier export"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
+}
+
+TEST_F(LogExportTest, NothingAskedForGivesAnEmptyFile) {
     const QString target = dir.filePath(QStringLiteral("empty.txt"));
-    exportLog(systemOs(), target, {}, livePath);
+    exportLog(systemOs(), target, livePath, 0);
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_EQ(readBytes(target), QByteArray());
 }
@@ -67,8 +81,8 @@ TEST_F(LogExportTest, AFileOfTheSameNameInAnotherFolderIsNotTheLog) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("saved")));
     const QString target = dir.filePath(QStringLiteral("saved/logo.txt"));
 
-    exportLog(systemOs(), target, {QStringLiteral("a")}, livePath);
-    EXPECT_EQ(readBytes(target), QByteArray("a\r\n"));
+    exportLog(systemOs(), target, livePath, liveBytes.size());
+    EXPECT_EQ(readBytes(target), liveBytes);
 }
 
 TEST_F(LogExportTest, RefusesTheLiveLogUnderAnyName) {
@@ -83,8 +97,7 @@ TEST_F(LogExportTest, RefusesTheLiveLogUnderAnyName) {
         dir.filePath(QStringLiteral("./logo.txt")),
     };
     for (const auto& target : names) {
-        EXPECT_THROW(exportLog(systemOs(), target, {QStringLiteral("exported")}, livePath), Error)
-            << target.toStdString();
+        EXPECT_THROW(exportLog(systemOs(), target, livePath, liveBytes.size()), Error) << target.toStdString();
         EXPECT_EQ(readBytes(livePath), liveBytes);
     }
     EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("link.txt"))).symLinkTarget().isEmpty());
@@ -95,14 +108,45 @@ TEST_F(LogExportTest, RefusesTheLogsNameWhileTheLogIsMissing) {
     ASSERT_TRUE(QFile::remove(livePath));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
 
-    EXPECT_THROW(exportLog(systemOs(), dir.filePath(QStringLiteral("sub/../logo.txt")), {}, livePath), Error);
+    EXPECT_THROW(exportLog(systemOs(), dir.filePath(QStringLiteral("sub/../logo.txt")), livePath, 0), Error);
     EXPECT_FALSE(QFile::exists(livePath));
 }
 
 TEST_F(LogExportTest, AnUnwritableTargetFails) {
-    EXPECT_THROW(
-        exportLog(systemOs(), dir.filePath(QStringLiteral("missing/out.txt")), {QStringLiteral("a")}, livePath),
-        OsError);
+    EXPECT_THROW(exportLog(systemOs(), dir.filePath(QStringLiteral("missing/out.txt")), livePath, liveBytes.size()),
+                 OsError);
+}
+
+// The export covers what the page's last reload read; a file that is no longer that one is taken whole.
+TEST_F(LogExportTest, TheLengthFollowsTheLastReload) {
+    const auto identity = systemOs().fileIdentity(livePath).value();
+    const struct {
+        const char* name;
+        std::optional<LogReader::ReadExtent> lastRead;
+        QByteArray fileNow;
+        bool replaced;
+        std::int64_t expected;
+    } cases[] = {
+        {"never reloaded", std::nullopt, liveBytes, false, 0},
+        {"grown since", LogReader::ReadExtent{identity, liveBytes.size()}, liveBytes + "more\r\n", false,
+         liveBytes.size()},
+        {"unchanged", LogReader::ReadExtent{identity, liveBytes.size()}, liveBytes, false, liveBytes.size()},
+        {"cut shorter", LogReader::ReadExtent{identity, liveBytes.size()}, "x\r\n", false, 3},
+        {"another file now", LogReader::ReadExtent{identity, 4}, "other file\r\n", true, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.replaced) {
+            writeBytes(livePath + ".new", c.fileNow);
+            ASSERT_TRUE(QFile::remove(livePath));
+            ASSERT_TRUE(QFile::rename(livePath + ".new", livePath));
+        } else {
+            writeBytes(livePath, c.fileNow); // in place: the same file
+        }
+        EXPECT_EQ(exportLength(systemOs(), livePath, c.lastRead), c.expected);
+    }
+    ASSERT_TRUE(QFile::remove(livePath));
+    EXPECT_EQ(exportLength(systemOs(), livePath, LogReader::ReadExtent{identity, 4}), 0);
 }
 
 } // namespace

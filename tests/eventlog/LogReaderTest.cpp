@@ -10,23 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
+
 namespace tarvonel {
 namespace {
 
 using platform::systemOs;
 
 // Rewrites the file in place: same inode.
-void rewrite(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-void append(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+void rewrite(const QString& path, const QByteArray& bytes) { writeBytes(path, bytes); }
 
 // Puts another file under the name, as an editor saving a copy would: a new inode.
 void replace(const QString& path, const QByteArray& bytes) {
@@ -71,7 +63,7 @@ TEST_F(LogReaderTest, AGrownFileGivesOnlyTheNewLines) {
     rewrite(path, gbk("2026年12月22日 9:05:07 启动〖tarvonel〗。\r\n"));
     EXPECT_TRUE(reload().wholeFile);
 
-    append(path, gbk("2026年12月22日 9:05:08 刷新进程...\r\n"));
+    appendBytes(path, gbk("2026年12月22日 9:05:08 刷新进程...\r\n"));
     auto update = reload();
     EXPECT_FALSE(update.wholeFile);
     EXPECT_EQ(update.text, QStringLiteral("2026年12月22日 9:05:08 刷新进程...\n"));
@@ -81,27 +73,53 @@ TEST_F(LogReaderTest, AGrownFileGivesOnlyTheNewLines) {
     EXPECT_EQ(update.text, QString());
 }
 
-// Proves the old part is not read again: a change far before the old end stays unseen until the next
-// whole read.
-TEST_F(LogReaderTest, AGrownFileIsNotReadFromTheStart) {
+// An edit made in place, far before the old end, in a file that then grew: the shown part is
+// read again, not only the new bytes.
+TEST_F(LogReaderTest, AnEditFarBeforeTheOldEndIsNoticed) {
     QByteArray lines;
     for (int i = 0; i < 2000; ++i)
         lines += gbk("2026年12月22日 9:05:07 刷新进程...\r\n");
-    rewrite(path, lines);
-    reload();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_EQ(file.write("X"), 1);
+    const struct {
+        const char* name;
+        qsizetype at;
+        QByteArray bytes;
+    } edits[] = {
+        {"at the start", 0, "X"},
+        {"in the middle", lines.size() / 2, "X"},
+        {"2 KB before the end", lines.size() - 2048, "X"},
+        {"a longer line inserted", lines.size() - 4000, "inserted\r\n"},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        rewrite(path, lines);
+        reader.reset();
+        reload();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek(edit.at));
+            const QByteArray rest = lines.mid(edit.at + (edit.bytes.size() == 1 ? 1 : 0));
+            ASSERT_EQ(file.write(edit.bytes + rest), edit.bytes.size() + rest.size());
+        }
+        appendBytes(path, "new\r\n");
+
+        const auto update = reload();
+        EXPECT_TRUE(update.wholeFile);
+        EXPECT_TRUE(update.text.endsWith(QStringLiteral("new\n")));
+        EXPECT_TRUE(update.text.contains(QString::fromLatin1(edit.bytes).trimmed()));
     }
-    append(path, "new\r\n");
+}
 
-    const auto update = reload();
-    EXPECT_FALSE(update.wholeFile);
-    EXPECT_EQ(update.text, QStringLiteral("new\n"));
-
-    reader.reset();
-    EXPECT_TRUE(reload().text.startsWith(u'X'));
+// Lines another program appends are appended to the page like the program's own.
+TEST_F(LogReaderTest, LinesAppendedByAnotherProgramAreReadAlone) {
+    rewrite(path, gbk("---tarvonel日志文档---\r\n\r\n"));
+    reload();
+    for (int i = 0; i < 3; ++i) {
+        appendBytes(path, gbk("别的程序写的一行\r\n"));
+        const auto update = reload();
+        EXPECT_FALSE(update.wholeFile);
+        EXPECT_EQ(update.text, QStringLiteral("别的程序写的一行\n"));
+    }
 }
 
 struct ChangeCase {
@@ -148,7 +166,7 @@ TEST_F(LogReaderTest, AFileThatDidNotJustGrowIsReadWhole) {
 TEST_F(LogReaderTest, ResetMakesTheNextReloadWhole) {
     rewrite(path, "a\r\n");
     reload();
-    append(path, "b\r\n");
+    appendBytes(path, "b\r\n");
 
     reader.reset();
     const auto update = reload();
@@ -165,7 +183,7 @@ TEST_F(LogReaderTest, AReloadBoundaryInsideACharacterOrALineEndIsHarmless) {
         reader.reset();
         rewrite(path, bytes.left(cut));
         const auto first = reload();
-        append(path, bytes.mid(cut));
+        appendBytes(path, bytes.mid(cut));
         const auto second = reload();
 
         EXPECT_FALSE(second.wholeFile);
@@ -177,7 +195,7 @@ TEST_F(LogReaderTest, AReloadBoundaryInsideACharacterOrALineEndIsHarmless) {
 TEST_F(LogReaderTest, ALoneCarriageReturnIsKept) {
     rewrite(path, "a\rb\r");
     EXPECT_EQ(reload().text, QStringLiteral("a\rb"));
-    append(path, "c\r\n");
+    appendBytes(path, "c\r\n");
     EXPECT_EQ(reload().text, QStringLiteral("\rc\n"));
 }
 

@@ -256,9 +256,9 @@ void UpdatePassWindowTest::runningProgramIsReplaced() {
     running.waitForFinished(10000);
 }
 
-// The refusal's line cannot be written (the log has become a folder): the pass ends there, the
-// rows after it are skipped and the timer stays off until the box is clicked again.
-void UpdatePassWindowTest::escapingErrorLeavesTheTimerOff() {
+// The refusal's line cannot be written (the log has become a folder): that line is lost alone,
+// the pass goes on with the rows after it and the timer stays on.
+void UpdatePassWindowTest::unwritableLogLineLeavesThePassGoing() {
     ProgramSetup s;
     const QString source = s.file("app.exe", "new", someTime);
     const QString target = s.file("old.exe", "old", someTime - 100);
@@ -272,16 +272,13 @@ void UpdatePassWindowTest::escapingErrorLeavesTheTimerOff() {
     s.form->LogTabSheet->ReBitBtnClick(); // closes the log; it cannot be opened again
     MessageBoxAnswerer answerer;
     answerer.answerNextBox(QMessageBox::No);
-    answerer.answerNextBox(QMessageBox::No); // for the later row, which must not ask
+    answerer.answerNextBox(QMessageBox::No); // the later row asks as well
 
     widgets::runGuarded([&] { s.page->AppTimerTimer(); });
-    QCOMPARE(answerer.boxes().size(), size_t(1));
-    QVERIFY(!s.page->AppTimer->isActive());
-    QCOMPARE(readFile(later), QByteArray("later"));
-
-    s.page->AppTimeCheckBox->setChecked(false);
-    s.page->AppTimeCheckBox->setChecked(true);
+    QCOMPARE(answerer.boxes().size(), size_t(2));
     QVERIFY(s.page->AppTimer->isActive());
+    QCOMPARE(readFile(target), QByteArray("old"));
+    QCOMPARE(readFile(later), QByteArray("later"));
     QDir(s.folder.path("logo.txt")).removeRecursively();
 }
 

@@ -12,7 +12,7 @@ private slots:
     void runAfterCopying();
     void readOnlyDestinationFolder();
     void runningProgramIsReplaced();
-    void escapingErrorLeavesTheTimerOff();
+    void unwritableLogLineLeavesThePassGoing();
     void closingTheWindowDuringTheQuestion();
     void passGoesOnInOrderAfterItsCopies();
     void closingTheWindowDuringALargeCopy();

@@ -54,9 +54,41 @@ namespace {
 class LinuxAppendFile final : public AppendFile {
 public:
     LinuxAppendFile(Fd fd, QString path) : fd_(std::move(fd)), path_(std::move(path)) {}
-    void append(const QByteArray& bytes) override { linux_detail::writeAll(fd_.get(), bytes, path_); }
+
+    void append(const QByteArray& bytes) override {
+        const std::optional<FileIdentity> before = identity();
+        const char* data = bytes.constData();
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t count = ::write(fd_.get(), data + written, static_cast<size_t>(bytes.size() - written));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                const int code = count < 0 ? errno : ENOSPC;
+                if (before)
+                    cutBack(before->size, written);
+                throwErrno("append to", path_, code);
+            }
+            written += count;
+        }
+    }
+
+    std::optional<FileIdentity> identity() const override {
+        struct stat info {};
+        if (::fstat(fd_.get(), &info) != 0)
+            return std::nullopt;
+        return linux_detail::identityOf(info);
+    }
 
 private:
+    // A line cut short by a full disk would be glued to the next one: take its start back off,
+    // unless someone else has written after it meanwhile.
+    void cutBack(std::int64_t lineStart, qsizetype written) {
+        const std::optional<FileIdentity> now = identity();
+        if (written > 0 && now && now->size == lineStart + written)
+            (void)::ftruncate(fd_.get(), static_cast<off_t>(lineStart));
+    }
+
     Fd fd_;
     QString path_;
 };
@@ -138,13 +170,32 @@ void LinuxOs::writeFileAtomically(const QString& path, const QByteArray& bytes, 
     linux_detail::writeReplacing(path, bytes, access, linux_detail::TemporaryName::NoneWherePossible);
 }
 
+void LinuxOs::writeFileAtomically(const QString& path, const NextPiece& nextPiece) {
+    linux_detail::writeReplacing(path, nextPiece, FileAccess::AsUmask, linux_detail::TemporaryName::NoneWherePossible);
+}
+
 void linux_detail::writeReplacing(const QString& path, const QByteArray& bytes, FileAccess access,
+                                  TemporaryName naming) {
+    bool given = false;
+    writeReplacing(
+        path,
+        [&]() -> QByteArray {
+            if (given)
+                return {};
+            given = true;
+            return bytes;
+        },
+        access, naming);
+}
+
+void linux_detail::writeReplacing(const QString& path, const NextPiece& nextPiece, FileAccess access,
                                   TemporaryName naming) {
     const bool ownerOnly = access == FileAccess::OwnerOnly;
     // A new file is made with its final mode, the umask applying; a replaced one gets its old mode
     // once the new one is complete.
     ReplacingFile file(openEntry(path), path, ownerOnly ? 0600 : 0666, naming);
-    writeAll(file.fd(), bytes, path);
+    for (QByteArray piece = nextPiece(); !piece.isEmpty(); piece = nextPiece())
+        writeAll(file.fd(), piece, path);
     if (const std::optional<struct stat>& old = file.replaced()) {
         const mode_t kept = old->st_mode & (ownerOnly ? mode_t(0600) : mode_t(07777));
         if (::fchmod(file.fd(), kept) != 0)

@@ -13,6 +13,7 @@ public:
     std::optional<QByteArray> readWholeFile(const QString& path) override;
     void writeFileAtomically(const QString& path, const QByteArray& bytes,
                              FileAccess access = FileAccess::AsUmask) override;
+    void writeFileAtomically(const QString& path, const NextPiece& nextPiece) override;
     bool deleteFile(const QString& path, const FileIdentity& expected) override;
     std::unique_ptr<AppendFile> openForAppend(const QString& path) override;
     std::unique_ptr<AppendFile> createForAppend(const QString& path) override;

@@ -73,6 +73,8 @@ namespace tarvonel::platform::linux_detail {
 // The seam's writeFileAtomically and copyFileReplacing with the waiting place chosen: the seam
 // takes NoneWherePossible; a test takes Hidden to try what other file systems get.
 void writeReplacing(const QString& path, const QByteArray& bytes, FileAccess access, TemporaryName naming);
+// The same, the bytes coming piece by piece until an empty one.
+void writeReplacing(const QString& path, const NextPiece& nextPiece, FileAccess access, TemporaryName naming);
 void copyReplacing(const QString& source, const QString& target, TemporaryName naming,
                    const std::atomic<bool>* cancel = nullptr);
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QObject>
+
+// The log page on the real window with logs larger than it shows, and with a log that refuses lines.
+class LogPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aLargeLogShowsItsLastPartAndExportsWhole();
+    void thePageKeepsToItsSizeAsTheLogGrows();
+    void linesDroppedBeforeThePageIsSeenAreNeverShown();
+    void aRefusedLineIsLostAloneAndToldOnce();
+    void aMonitorPassGoesOnPastLinesItCannotLog();
+};
