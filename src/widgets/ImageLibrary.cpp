@@ -1,5 +1,7 @@
 #include "widgets/ImageLibrary.h"
 
+#include "widgets/DrawnIconEngine.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -474,6 +476,7 @@ QPixmap renderBanner() {
     return QPixmap::fromImage(image);
 }
 
+// Each picture is drawn when first asked for; icons only when first shown, at the size shown.
 struct Pictures {
     std::array<QPixmap, ImageCount> images;
     std::array<QIcon, ImageCount> icons;
@@ -483,21 +486,16 @@ struct Pictures {
 
 Pictures* buildPictures() {
     auto* pictures = new Pictures;
-    for (int i = 0; i < ImageCount; ++i) {
-        pictures->images[i] = render(16, kListUnits, kListDrawings[i]);
-        pictures->icons[i].addPixmap(pictures->images[i]);
-        pictures->icons[i].addPixmap(render(32, kListUnits, kListDrawings[i]));
-    }
-    for (int i = 0; i < kDecorationCount; ++i)
-        pictures->decorations[i] = render(32, kDecorationUnits, kDecorationDrawings[i]);
-    for (int size : {16, 22, 24, 32, 48, 64})
-        pictures->programIcon.addPixmap(renderProgramIcon(size));
+    for (int i = 0; i < ImageCount; ++i)
+        pictures->icons[i] =
+            QIcon(new DrawnIconEngine([draw = kListDrawings[i]](int pixels) { return render(pixels, kListUnits, draw); }));
+    pictures->programIcon = QIcon(new DrawnIconEngine(renderProgramIcon));
     return pictures;
 }
 
 // Built on first use and never destroyed: no pixmap is freed after the application object is gone.
-const Pictures& pictures() {
-    static const Pictures* built = buildPictures();
+Pictures& pictures() {
+    static Pictures* built = buildPictures();
     return *built;
 }
 
@@ -506,7 +504,10 @@ const Pictures& pictures() {
 QPixmap ImageLibrary::image(int index) {
     if (index < 0 || index >= ImageCount)
         return QPixmap();
-    return pictures().images[index];
+    QPixmap& image = pictures().images[index];
+    if (image.isNull())
+        image = render(16, kListUnits, kListDrawings[index]);
+    return image;
 }
 
 QIcon ImageLibrary::icon(int index) {
@@ -528,7 +529,10 @@ QPixmap ImageLibrary::menuBanner() {
 QPixmap ImageLibrary::decoration(int index) {
     if (index < 0 || index >= kDecorationCount)
         return QPixmap();
-    return pictures().decorations[index];
+    QPixmap& decoration = pictures().decorations[index];
+    if (decoration.isNull())
+        decoration = render(32, kDecorationUnits, kDecorationDrawings[index]);
+    return decoration;
 }
 
 int ImageLibrary::decorationCount() {

@@ -285,6 +285,13 @@ std::vector<PdfPage> wordsOf(const QString& pdf) {
 // gaps), and compatibility forms folded (a CJK font's glyph for 月 also stands for the radical ⽉).
 QString squeezed(const QString& text) {
     QString folded = text.normalized(QString::NormalizationForm_KC);
+    // The simplified radicals have no compatibility form, yet share their glyph with an ideograph:
+    // 门 comes back as ⻔ from a report that lists another test's "看门程序".
+    static const std::pair<char16_t, char16_t> radicals[] = {
+        {u'⻓', u'长'}, {u'⻔', u'门'}, {u'⻋', u'车'}, {u'⻅', u'见'}, {u'⻉', u'贝'}, {u'⻢', u'马'},
+        {u'⻚', u'页'}, {u'⻛', u'风'}, {u'⻜', u'飞'}, {u'⻥', u'鱼'}, {u'⻦', u'鸟'}, {u'⻘', u'青'}};
+    for (const auto& [radical, ideograph] : radicals)
+        folded.replace(QChar(radical), QChar(ideograph));
     folded.remove(QRegularExpression(QStringLiteral("\\s")));
     return folded;
 }

@@ -64,18 +64,23 @@ void MessageBoxAnswerer::poll() {
     }
     if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible() && !fileAnswers_.empty()) {
         const QString path = fileAnswers_.front();
-        fileAnswers_.pop_front();
         if (path.isEmpty()) {
+            fileAnswers_.pop_front();
             dialog->reject();
-        } else {
-            // The name goes into the dialog's own name field, as a user would type it.
-            dialog->setDirectory(QFileInfo(path).absolutePath());
-            if (auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                nameField->setText(QFileInfo(path).fileName());
-            else
-                dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
+            return;
         }
+        // The name goes into the dialog's own name field, as a user would type it.
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        if (auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            nameField->setText(QFileInfo(path).fileName());
+        else
+            dialog->selectFile(path);
+        // The dialog reads its folder on a thread of its own; what it finds there may still move the
+        // selection onto an earlier choice. Accepted once it holds the name, else tried again.
+        if (dialog->selectedFiles().value(0) != QFileInfo(path).absoluteFilePath())
+            return;
+        fileAnswers_.pop_front();
+        QMetaObject::invokeMethod(dialog, "accept");
     }
 }
 
