@@ -12,6 +12,9 @@ QFont songFont(int pixelSize) {
                       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
                       QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Sans Serif")});
     font.setPixelSize(pixelSize);
+    // Chinese and Latin text need no shaping; without it the CJK face's large shaping tables are
+    // never read, megabytes less resident for a program that idles in the tray.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
