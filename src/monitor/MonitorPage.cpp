@@ -404,14 +404,13 @@ public:
         const QTreeWidget* view = processes_.ProcListView;
         std::vector<ListRow> rows;
         rows.reserve(static_cast<size_t>(view->topLevelItemCount()));
-        for (int i = 0; i < view->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = view->topLevelItem(i);
-            rows.push_back({item->text(0), item->text(1), item->text(2)});
-        }
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            rows.push_back(ProcessPage::rowOf(view->topLevelItem(i)));
         return rows;
     }
-    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn) override {
-        return context_.os.endProcess(processId, pathColumn);
+    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn,
+                                          std::uint64_t startTime) override {
+        return context_.os.endProcess(processId, pathColumn, startTime);
     }
     void rebuildProcessList() override {
         processes_.RefreshButtonClick();

@@ -24,7 +24,7 @@ void endOneProcess(const QString& path, QStringView name, PassHost& host) {
         const std::optional<std::uint32_t> processId = parseProcessId(process.id);
         if (!processId)
             return; // a row that is no process: the step ends, without a line
-        if (host.endProcess(*processId, process.path) == platform::EndProcessResult::Ending) {
+        if (host.endProcess(*processId, process.path, process.startTime) == platform::EndProcessResult::Ending) {
             host.log(closedLine(path));
             return;
         }

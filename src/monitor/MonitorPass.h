@@ -39,7 +39,9 @@ public:
     virtual std::vector<platform::ProcessEntry> walkProcesses() = 0;
     // The process list's rows as it shows them now, top to bottom.
     virtual std::vector<ListRow> processListRows() = 0;
-    virtual platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn) = 0;
+    // `startTime` is the row's, as the walk reported it.
+    virtual platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn,
+                                                  std::uint64_t startTime) = 0;
     // Rebuilds the process list (with its own log line) and reloads its module list.
     virtual void rebuildProcessList() = 0;
     // Opens the program; the result follows the shell's convention, above 32 is success.

@@ -211,8 +211,11 @@ std::optional<ListRow> ProcessPage::selectedProcess() const {
     const QList<QTreeWidgetItem*> selected = ProcListView->selectedItems();
     if (selected.isEmpty())
         return std::nullopt;
-    const QTreeWidgetItem* item = selected.constFirst();
-    return ListRow{item->text(0), item->text(1), item->text(2)};
+    return rowOf(selected.constFirst());
+}
+
+ListRow ProcessPage::rowOf(const QTreeWidgetItem* item) {
+    return ListRow{item->text(0), item->text(1), item->text(2), item->data(1, Qt::UserRole).toULongLong()};
 }
 
 void ProcessPage::RefreshButtonClick() {
@@ -220,7 +223,9 @@ void ProcessPage::RefreshButtonClick() {
     QList<QTreeWidgetItem*> rows;
     for (const platform::ProcessEntry& entry : os_.walkProcesses()) {
         const ListRow row = processRow(entry);
-        rows.append(new QTreeWidgetItem(QStringList{row.name, row.id, row.path}));
+        auto* item = new QTreeWidgetItem(QStringList{row.name, row.id, row.path});
+        item->setData(1, Qt::UserRole, QVariant::fromValue<qulonglong>(row.startTime));
+        rows.append(item);
     }
     ProcListView->addTopLevelItems(rows);
     ProcListView->clearSelection();
@@ -291,7 +296,7 @@ void ProcessPage::KillButtonClick() {
     const std::optional<std::uint32_t> processId = parseProcessId(row->id);
     if (!processId)
         return;
-    if (os_.endProcess(*processId, row->path) == platform::EndProcessResult::Ending) {
+    if (os_.endProcess(*processId, row->path, row->startTime) == platform::EndProcessResult::Ending) {
         delete ProcListView->selectedItems().constFirst();
         log_.append(QStringLiteral(" 杀掉进程页进程〖") + asked->name + QStringLiteral("〗。"));
     } else {

@@ -78,6 +78,8 @@ public:
 
     // The selected row of the process list as its three columns, if any.
     std::optional<ListRow> selectedProcess() const;
+    // A row of the process list as its three columns and the start time the walk reported.
+    static ListRow rowOf(const QTreeWidgetItem* item);
 
 signals:
     // "文件属性(&P)" of either popup menu: the file version window.

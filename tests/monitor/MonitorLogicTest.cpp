@@ -117,7 +117,7 @@ public:
         return walks.at(walk);
     }
     std::vector<ListRow> processListRows() override { return listRows; }
-    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& path) override {
+    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& path, std::uint64_t) override {
         calls << QStringLiteral("end %1 %2").arg(formatProcessId(processId), path);
         const bool refused = std::find(refusing.begin(), refusing.end(), processId) != refusing.end();
         return refused ? platform::EndProcessResult::Refused : platform::EndProcessResult::Ending;

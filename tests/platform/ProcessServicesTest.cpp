@@ -153,6 +153,12 @@ std::optional<QString> listedExeFile(std::uint32_t processId) {
     return entry ? std::optional<QString>(entry->exeFile) : std::nullopt;
 }
 
+// What the walk reports as the process's start time; 0 for a process it does not list.
+std::uint64_t listedStartTime(std::uint32_t processId) {
+    const std::optional<ProcessEntry> entry = entryOf(systemOs().walkProcesses(), processId);
+    return entry ? entry->startTime : 0;
+}
+
 QString canonical(const QString& path) {
     return QFileInfo(path).canonicalFilePath();
 }
@@ -280,7 +286,7 @@ TEST_F(ProcessServices, WalkListsAProgramWhoseFileIsGoneUnderThePathItRanFrom) {
         EXPECT_EQ(modules.front().exePath, expected) << "the module walk names the file as the process walk does";
         // Ending checks the identity the walk reported.
         ASSERT_TRUE(listed);
-        EXPECT_EQ(os_.endProcess(child->id(), *listed), EndProcessResult::Ending);
+        EXPECT_EQ(os_.endProcess(child->id(), *listed, listedStartTime(child->id())), EndProcessResult::Ending);
         EXPECT_TRUE(child->waitForEnd());
     }
 }
@@ -301,7 +307,7 @@ TEST_F(ProcessServices, WalkListsAProgramRunFromAMemoryFileUnderThatFilesName) {
     EXPECT_EQ(listedExeFile(child.id()), name);
     for (const ModuleEntry& module : os_.walkModules(child.id()))
         EXPECT_FALSE(module.exePath.contains("memfd:")) << module.exePath.toStdString();
-    EXPECT_EQ(os_.endProcess(child.id(), name), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(child.id(), name, listedStartTime(child.id())), EndProcessResult::Ending);
     EXPECT_TRUE(child.waitForEnd());
 }
 
@@ -462,8 +468,9 @@ TEST_F(ProcessServices, EndingAMatchingProcessAsksItToEnd) {
     Child script(scriptNamed("end-me-too.sh"));
     ASSERT_TRUE(sleeper.started() && script.started());
 
-    EXPECT_EQ(os_.endProcess(sleeper.id(), path("end-me")), EndProcessResult::Ending);
-    EXPECT_EQ(os_.endProcess(script.id(), path("end-me-too.sh")), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(sleeper.id(), path("end-me"), listedStartTime(sleeper.id())), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(script.id(), path("end-me-too.sh"), listedStartTime(script.id())),
+              EndProcessResult::Ending);
     for (Child* child : {&sleeper, &script}) {
         ASSERT_TRUE(child->waitForEnd());
         EXPECT_EQ(child->endingSignal(), SIGTERM) << "the request comes first";
@@ -475,7 +482,8 @@ TEST_F(ProcessServices, EndingForcesAProcessThatIgnoresTheRequest) {
     ASSERT_TRUE(stubborn.started());
     ASSERT_EQ(listedExeFile(stubborn.id()), path("stubborn"));
 
-    EXPECT_EQ(os_.endProcess(stubborn.id(), path("stubborn")), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(stubborn.id(), path("stubborn"), listedStartTime(stubborn.id())),
+              EndProcessResult::Ending);
     ASSERT_TRUE(stubborn.waitForEnd()) << "still running after the grace period";
     EXPECT_EQ(stubborn.endingSignal(), SIGKILL);
 }
@@ -485,9 +493,16 @@ TEST_F(ProcessServices, EndingRefusesAndLeavesAloneAProcessThatIsNotTheOneListed
     Child child(sleeper);
     ASSERT_TRUE(child.started());
     const QString other = sleeperNamed("other");
+    const std::uint64_t started = listedStartTime(child.id());
+    ASSERT_NE(started, 0u);
     for (const QString& expected : {other, QStringLiteral("not-me"), QString(), sleeper.toUpper(), sleeper + ' '}) {
         SCOPED_TRACE(expected.toStdString());
-        EXPECT_EQ(os_.endProcess(child.id(), expected), EndProcessResult::Refused);
+        EXPECT_EQ(os_.endProcess(child.id(), expected, started), EndProcessResult::Refused);
+    }
+    // The same program under the same ID, but another start: another instance.
+    for (const std::uint64_t otherStart : {started - 1, started + 1, std::uint64_t{0}}) {
+        SCOPED_TRACE(otherStart);
+        EXPECT_EQ(os_.endProcess(child.id(), sleeper, otherStart), EndProcessResult::Refused);
     }
     EXPECT_FALSE(child.waitForEnd(1s)) << "a refused process is left running";
 }
@@ -497,19 +512,21 @@ TEST_F(ProcessServices, EndingRefusesAProcessThatHasEnded) {
     Child zombie(sleeperNamed("zombie"));
     ASSERT_TRUE(reaped.started() && zombie.started());
     const std::uint32_t reapedId = reaped.id();
+    const std::uint64_t reapedStart = listedStartTime(reapedId);
+    const std::uint64_t zombieStart = listedStartTime(zombie.id());
     reaped.killAndReap();
     zombie.killAndLeaveUnreaped();
 
-    EXPECT_EQ(os_.endProcess(reapedId, path("reaped")), EndProcessResult::Refused);
-    EXPECT_EQ(os_.endProcess(zombie.id(), path("zombie")), EndProcessResult::Refused);
+    EXPECT_EQ(os_.endProcess(reapedId, path("reaped"), reapedStart), EndProcessResult::Refused);
+    EXPECT_EQ(os_.endProcess(zombie.id(), path("zombie"), zombieStart), EndProcessResult::Refused);
 }
 
 TEST_F(ProcessServices, EndingRefusesIdsThatNameNoProcess) {
     // As a signal target 0 is our process group and -1 every process we may signal.
     for (const std::uint32_t processId : {0u, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(processId);
-        EXPECT_EQ(os_.endProcess(processId, QString()), EndProcessResult::Refused);
-        EXPECT_EQ(os_.endProcess(processId, kSleeper), EndProcessResult::Refused);
+        EXPECT_EQ(os_.endProcess(processId, QString(), 0), EndProcessResult::Refused);
+        EXPECT_EQ(os_.endProcess(processId, kSleeper, 0), EndProcessResult::Refused);
     }
 }
 
@@ -527,8 +544,11 @@ QByteArrayList anotherUsersView(const std::vector<std::pair<std::uint32_t, QStri
             for (const auto& [processId, ownPath] : targets) {
                 const std::optional<ProcessEntry> entry = entryOf(processes, processId);
                 const QString seen = entry ? entry->exeFile : QStringLiteral("<not listed>");
-                const bool refusedAsSeen = systemOs().endProcess(processId, seen) == EndProcessResult::Refused;
-                const bool refusedAsOwn = systemOs().endProcess(processId, ownPath) == EndProcessResult::Refused;
+                const std::uint64_t started = entry ? entry->startTime : 0;
+                const bool refusedAsSeen =
+                    systemOs().endProcess(processId, seen, started) == EndProcessResult::Refused;
+                const bool refusedAsOwn =
+                    systemOs().endProcess(processId, ownPath, started) == EndProcessResult::Refused;
                 report += seen.toUtf8() + '\n' + (refusedAsSeen && refusedAsOwn ? "refused" : "ending") + '\n';
             }
         }

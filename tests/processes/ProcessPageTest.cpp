@@ -99,7 +99,7 @@ void select(ProcessPage* page, std::uint32_t id) {
 // Refuses every request to end, as the system does for another user's process.
 class RefusingOs : public platform::LinuxOs {
 public:
-    platform::EndProcessResult endProcess(std::uint32_t, const QString&) override {
+    platform::EndProcessResult endProcess(std::uint32_t, const QString&, std::uint64_t) override {
         ++requests;
         return platform::EndProcessResult::Refused;
     }

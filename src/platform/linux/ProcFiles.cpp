@@ -3,6 +3,7 @@
 #include "platform/linux/Fd.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,10 @@ constexpr qsizetype kLinkLimit = 64 * 1024;
 // Enough for an interpreter, its "#!" argument and a script path; a longer argument is left out.
 constexpr qsizetype kArgumentsLimit = 32 * 1024;
 constexpr qsizetype kCommLength = 15; // TASK_COMM_LEN less its terminating zero
+// A "stat" line is some 300 bytes; its name part is at most 64.
+constexpr qsizetype kStatLimit = 4096;
+// Field 22 counted from field 3, the first after the name in parentheses.
+constexpr int kStartTimeFieldAfterName = 22 - 3;
 
 } // namespace
 
@@ -80,6 +85,41 @@ std::optional<QByteArray> readCommAt(int dir) {
     if (comm.endsWith('\n'))
         comm.chop(1);
     return comm;
+}
+
+std::optional<std::uint64_t> readStartTimeAt(int dir) {
+    const std::optional<QByteArray> stat = readFileAt(dir, "stat", kStatLimit);
+    if (!stat)
+        return std::nullopt;
+    return parseStartTime(*stat);
+}
+
+std::optional<std::uint64_t> parseStartTime(QByteArrayView stat) {
+    // The name may hold blanks and parentheses of its own: the fields start after the last ")".
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    qsizetype position = nameEnd + 1;
+    for (int field = 0; field <= kStartTimeFieldAfterName; ++field) {
+        if (position >= stat.size() || stat[position] != ' ')
+            return std::nullopt;
+        const qsizetype start = ++position;
+        while (position < stat.size() && stat[position] != ' ' && stat[position] != '\n')
+            ++position;
+        if (position == start)
+            return std::nullopt;
+        if (field < kStartTimeFieldAfterName)
+            continue;
+        std::uint64_t value = 0;
+        for (qsizetype digit = start; digit < position; ++digit) {
+            const char c = stat[digit];
+            if (c < '0' || c > '9' || value > (UINT64_MAX - static_cast<std::uint64_t>(c - '0')) / 10)
+                return std::nullopt;
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return value;
+    }
+    return std::nullopt;
 }
 
 QList<QByteArray> readArgumentsAt(int dir, qsizetype count) {

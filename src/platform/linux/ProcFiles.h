@@ -22,6 +22,12 @@ std::optional<QByteArray> readFileAt(int dir, const char* name, qsizetype limit)
 // The process's name as the kernel keeps it (a program's cut to 15 bytes), without the line end.
 std::optional<QByteArray> readCommAt(int dir);
 
+// When the process started, in clock ticks since boot: field 22 of its "stat" file. With the
+// process ID it names one process for good, however often the ID is handed out again.
+std::optional<std::uint64_t> readStartTimeAt(int dir);
+// The start time from the text of a "stat" file; nothing for a text that is not one.
+std::optional<std::uint64_t> parseStartTime(QByteArrayView stat);
+
 // The first `count` complete arguments of the process's command line; fewer when it has fewer.
 QList<QByteArray> readArgumentsAt(int dir, qsizetype count);
 

@@ -130,8 +130,11 @@ std::vector<ProcessEntry> LinuxOs::walkProcesses() {
         const Fd directory(::openat(procDirectory, entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!directory.valid())
             continue;
-        if (std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get()))
-            processes.push_back(ProcessEntry{*processId, std::move(*exeFile)});
+        std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get());
+        if (!exeFile)
+            continue;
+        if (const std::optional<std::uint64_t> startTime = linux_detail::readStartTimeAt(directory.get()))
+            processes.push_back(ProcessEntry{*processId, std::move(*exeFile), *startTime});
     }
     return processes;
 }
@@ -167,7 +170,8 @@ std::vector<ModuleEntry> LinuxOs::walkModules(std::uint32_t processId) {
     return modules;
 }
 
-EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& expectedExeFile) {
+EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& expectedExeFile,
+                                     std::uint64_t expectedStartTime) {
     if (!isProcessId(processId))
         return EndProcessResult::Refused;
     Fd pidfd(openPidfd(static_cast<pid_t>(processId)));
@@ -180,6 +184,9 @@ EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& exp
         return EndProcessResult::Refused;
     const std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get());
     if (!exeFile || *exeFile != expectedExeFile)
+        return EndProcessResult::Refused;
+    // The same program started again under the ID is another process all the same.
+    if (linux_detail::readStartTimeAt(directory.get()) != expectedStartTime)
         return EndProcessResult::Refused;
     if (sendSignal(pidfd.get(), SIGTERM) != 0)
         return EndProcessResult::Refused;
