@@ -110,6 +110,7 @@ public:
     bool rebuildThrows = false;
     QStringList failingLogLines; // lines whose writing fails
     QStringList calls;
+    std::vector<std::uint64_t> startTimes; // of each request to end
 
     std::vector<platform::ProcessEntry> walkProcesses() override {
         calls << "walk";
@@ -117,8 +118,10 @@ public:
         return walks.at(walk);
     }
     std::vector<ListRow> processListRows() override { return listRows; }
-    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& path, std::uint64_t) override {
+    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& path,
+                                          std::uint64_t startTime) override {
         calls << QStringLiteral("end %1 %2").arg(formatProcessId(processId), path);
+        startTimes.push_back(startTime);
         const bool refused = std::find(refusing.begin(), refusing.end(), processId) != refusing.end();
         return refused ? platform::EndProcessResult::Refused : platform::EndProcessResult::Ending;
     }
@@ -165,15 +168,17 @@ TEST_F(PassFixture, EachRowGetsAFreshWalkAndOnlyRunningRowsARebuild) {
 TEST_F(PassFixture, EndsTheLowestProcessThatCanBeEndedAndLogsEveryAttempt) {
     add("/x/watcher", "1");
     host.walks = {{{0x10, "/a/watcher"}}};
-    host.listRows = {{"watcher", "0010", "/a/watcher"},
-                     {"WATCHER", "0011", "/b/WATCHER"},
-                     {"other", "0012", "/a/other"},
-                     {"Watcher", "0013", "/c/Watcher"}};
+    host.listRows = {{"watcher", "0010", "/a/watcher", 100},
+                     {"WATCHER", "0011", "/b/WATCHER", 110},
+                     {"other", "0012", "/a/other", 120},
+                     {"Watcher", "0013", "/c/Watcher", 130}};
     host.refusing = {0x13};
     runMonitorPass(rows, host);
     EXPECT_EQ(host.calls, (QStringList{"walk", "end 0013 /c/Watcher", QStringLiteral("log 关闭程序〖/x/watcher〗失败！"),
                                        "end 0011 /b/WATCHER", QStringLiteral("log 关闭程序〖/x/watcher〗。"),
                                        "rebuild"}));
+    // Each request names the instance its row was listed for.
+    EXPECT_EQ(host.startTimes, (std::vector<std::uint64_t>{130, 110}));
 }
 
 TEST_F(PassFixture, EveryRefusalGivesItsLineAndTheRowIsStillRebuilt) {
