@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
@@ -353,6 +355,58 @@ TEST(MapsText, SkipsWhatIsNotAMappingWhateverTheBytes) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(mappedPaths(c.maps), c.expected);
     }
+}
+
+TEST(ProcStat, NameAndStartTimeSurviveAnyName) {
+    // Fields 3 to 21, then the start time, then more.
+    const QByteArray middle = " S 1 2 3 0 -1 4194304 101 0 0 0 0 0 0 0 20 0 1 0 ";
+    const struct {
+        const char* what;
+        QByteArray stat;
+        std::optional<QByteArray> comm;
+        std::uint64_t startTime;
+    } cases[] = {
+        {"usual", "5287 (cat)" + middle + "143328 3133440 386\n", QByteArray("cat"), 143328},
+        {"blanks and parentheses in the name", "77 (a) (b ) c)" + middle + "9 1 2\n", QByteArray("a) (b ) c"), 9},
+        {"the start time last", "77 (x)" + middle + "18446744073709551615", QByteArray("x"), UINT64_MAX},
+        {"empty name", "77 ()" + middle + "5 1\n", QByteArray(), 5},
+        {"cut before the start time", "77 (x)" + middle, std::nullopt, 0},
+        {"cut inside the fields", "77 (x) S 1 2", std::nullopt, 0},
+        {"too large", "77 (x)" + middle + "18446744073709551616 1\n", std::nullopt, 0},
+        {"not a number", "77 (x)" + middle + "12a4 1\n", std::nullopt, 0},
+        {"a sign", "77 (x)" + middle + "-5 1\n", std::nullopt, 0},
+        {"an empty field", "77 (x) S  1 2 3 0 -1 4194304 101 0 0 0 0 0 0 0 20 0 1 0 5 1\n", std::nullopt, 0},
+        {"no name", "77 x" + middle + "5 1\n", std::nullopt, 0},
+        {"reversed parentheses", "77 )x(" + middle + "5 1\n", std::nullopt, 0},
+        {"nothing", "", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<linux_detail::ProcStat> fields = linux_detail::parseStat(c.stat);
+        ASSERT_EQ(fields.has_value(), c.comm.has_value());
+        if (fields) {
+            EXPECT_EQ(fields->comm, *c.comm);
+            EXPECT_EQ(fields->startTime, c.startTime);
+        }
+    }
+}
+
+TEST_F(ProcessServices, WalkReportsWhenEachProcessStarted) {
+    Child earlier(sleeperNamed("earlier"));
+    ASSERT_TRUE(earlier.started());
+    const std::uint64_t earlierStart = listedStartTime(earlier.id());
+    // Start times are in ticks: the next one may only start in a later tick.
+    timespec pause{0, 30'000'000};
+    ::nanosleep(&pause, nullptr);
+    Child later(sleeperNamed("later"));
+    ASSERT_TRUE(later.started());
+    const std::uint64_t laterStart = listedStartTime(later.id());
+    EXPECT_GT(earlierStart, 0u);
+    EXPECT_GT(laterStart, earlierStart);
+    EXPECT_EQ(listedStartTime(earlier.id()), earlierStart) << "the same at every walk";
+    const std::uint64_t ownStart = listedStartTime(static_cast<std::uint32_t>(::getpid()));
+    EXPECT_GT(ownStart, 0u);
+    EXPECT_LE(ownStart, earlierStart) << "the test started before its child";
 }
 
 TEST_F(ProcessServices, DeletedMarkIsCutUnlessTheNameReallyEndsSo) {

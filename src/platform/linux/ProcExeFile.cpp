@@ -64,17 +64,14 @@ QString bareName(int dir, const QByteArray& comm) {
 
 } // namespace
 
-std::optional<QString> exeFileAt(int dir) {
+std::optional<QString> exeFileAt(int dir, const QByteArray& comm) {
     const std::optional<QByteArray> link = readLinkAt(dir, "exe");
-    const std::optional<QByteArray> comm = readCommAt(dir);
-    if (!comm)
-        return std::nullopt;
     if (!link)
-        return bareName(dir, *comm);
+        return bareName(dir, comm);
 
     QByteArray path = *link;
     // The usual case needs nothing more: the kernel named the process after its executable.
-    if (path.endsWith(kDeletedMark) || !commMatches(*comm, fileNamePart(path))) {
+    if (path.endsWith(kDeletedMark) || !commMatches(comm, fileNamePart(path))) {
         struct stat running {};
         if (::fstatat(dir, "exe", &running, 0) != 0)
             return std::nullopt;
@@ -82,8 +79,8 @@ std::optional<QString> exeFileAt(int dir) {
         // A program run from a memory file has no path: its name is the memory file's.
         if (path.size() != link->size() && namesKernelMemory(path))
             return QFile::decodeName(path.sliced(1));
-        if (!commMatches(*comm, fileNamePart(path))) {
-            if (std::optional<QString> script = scriptPath(dir, *comm, running))
+        if (!commMatches(comm, fileNamePart(path))) {
+            if (std::optional<QString> script = scriptPath(dir, comm, running))
                 return script;
         }
     }

@@ -13,7 +13,8 @@ namespace tarvonel::platform::linux_detail {
 // - for a program started through its "#!" line, the script's path from the command line;
 // - where the executable is not ours to see (another user's process, a kernel thread), the bare
 //   name: the untruncated one from the command line when it matches `comm`, else `comm`.
-// Nothing when the process has gone. Ending a process checks its identity with this same function.
-std::optional<QString> exeFileAt(int dir);
+// `comm` is the process's name from its "stat" file. Nothing when the process has gone. Ending a
+// process checks its identity with this same function.
+std::optional<QString> exeFileAt(int dir, const QByteArray& comm);
 
 } // namespace tarvonel::platform::linux_detail

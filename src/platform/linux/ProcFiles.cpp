@@ -69,36 +69,22 @@ std::optional<QByteArray> readFileAt(int dir, const char* name, qsizetype limit)
     return data;
 }
 
-std::optional<QByteArray> readCommAt(int dir) {
-    Fd file(::openat(dir, "comm", O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file.valid())
-        return std::nullopt;
-    // One record of at most 16 bytes: a single read gives all of it.
-    char buffer[64];
-    ssize_t got;
-    do
-        got = ::read(file.get(), buffer, sizeof buffer);
-    while (got < 0 && errno == EINTR);
-    if (got < 0)
-        return std::nullopt;
-    QByteArray comm(buffer, got);
-    if (comm.endsWith('\n'))
-        comm.chop(1);
-    return comm;
-}
-
-std::optional<std::uint64_t> readStartTimeAt(int dir) {
+std::optional<ProcStat> readStatAt(int dir) {
     const std::optional<QByteArray> stat = readFileAt(dir, "stat", kStatLimit);
     if (!stat)
         return std::nullopt;
-    return parseStartTime(*stat);
+    return parseStat(*stat);
 }
 
-std::optional<std::uint64_t> parseStartTime(QByteArrayView stat) {
-    // The name may hold blanks and parentheses of its own: the fields start after the last ")".
+std::optional<ProcStat> parseStat(QByteArrayView stat) {
+    // "PID (NAME) STATE ...": the name may hold blanks and parentheses of its own, so it runs from
+    // the first "(" to the last ")".
+    const qsizetype nameStart = stat.indexOf('(');
     const qsizetype nameEnd = stat.lastIndexOf(')');
-    if (nameEnd < 0)
+    if (nameStart < 0 || nameEnd < nameStart)
         return std::nullopt;
+    ProcStat fields;
+    fields.comm = stat.sliced(nameStart + 1, nameEnd - nameStart - 1).toByteArray();
     qsizetype position = nameEnd + 1;
     for (int field = 0; field <= kStartTimeFieldAfterName; ++field) {
         if (position >= stat.size() || stat[position] != ' ')
@@ -110,14 +96,14 @@ std::optional<std::uint64_t> parseStartTime(QByteArrayView stat) {
             return std::nullopt;
         if (field < kStartTimeFieldAfterName)
             continue;
-        std::uint64_t value = 0;
         for (qsizetype digit = start; digit < position; ++digit) {
             const char c = stat[digit];
-            if (c < '0' || c > '9' || value > (UINT64_MAX - static_cast<std::uint64_t>(c - '0')) / 10)
+            const auto value = static_cast<std::uint64_t>(c - '0');
+            if (c < '0' || c > '9' || fields.startTime > (UINT64_MAX - value) / 10)
                 return std::nullopt;
-            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+            fields.startTime = fields.startTime * 10 + value;
         }
-        return value;
+        return fields;
     }
     return std::nullopt;
 }

@@ -19,14 +19,17 @@ std::optional<QByteArray> readLinkAt(int dir, const char* name);
 // At most `limit` bytes of the file `name` under `dir`; nothing when it cannot be opened or read.
 std::optional<QByteArray> readFileAt(int dir, const char* name, qsizetype limit);
 
-// The process's name as the kernel keeps it (a program's cut to 15 bytes), without the line end.
-std::optional<QByteArray> readCommAt(int dir);
-
-// When the process started, in clock ticks since boot: field 22 of its "stat" file. With the
-// process ID it names one process for good, however often the ID is handed out again.
-std::optional<std::uint64_t> readStartTimeAt(int dir);
-// The start time from the text of a "stat" file; nothing for a text that is not one.
-std::optional<std::uint64_t> parseStartTime(QByteArrayView stat);
+// What the program reads of a process's "stat" file.
+struct ProcStat {
+    // Field 2: the process's name as the kernel keeps it (a program's cut to 15 bytes).
+    QByteArray comm;
+    // Field 22: when the process started, in clock ticks since boot. With the process ID it names
+    // one process for good, however often the ID is handed out again.
+    std::uint64_t startTime = 0;
+};
+std::optional<ProcStat> readStatAt(int dir);
+// The fields from the text of a "stat" file; nothing for a text that is not one.
+std::optional<ProcStat> parseStat(QByteArrayView stat);
 
 // The first `count` complete arguments of the process's command line; fewer when it has fewer.
 QList<QByteArray> readArgumentsAt(int dir, qsizetype count);

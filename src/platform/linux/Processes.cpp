@@ -130,11 +130,11 @@ std::vector<ProcessEntry> LinuxOs::walkProcesses() {
         const Fd directory(::openat(procDirectory, entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!directory.valid())
             continue;
-        std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get());
-        if (!exeFile)
+        const std::optional<linux_detail::ProcStat> stat = linux_detail::readStatAt(directory.get());
+        if (!stat)
             continue;
-        if (const std::optional<std::uint64_t> startTime = linux_detail::readStartTimeAt(directory.get()))
-            processes.push_back(ProcessEntry{*processId, std::move(*exeFile), *startTime});
+        if (std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm))
+            processes.push_back(ProcessEntry{*processId, std::move(*exeFile), stat->startTime});
     }
     return processes;
 }
@@ -182,11 +182,12 @@ EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& exp
     const Fd directory = openProcessDirectory(processId);
     if (!directory.valid())
         return EndProcessResult::Refused;
-    const std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get());
-    if (!exeFile || *exeFile != expectedExeFile)
-        return EndProcessResult::Refused;
+    const std::optional<linux_detail::ProcStat> stat = linux_detail::readStatAt(directory.get());
     // The same program started again under the ID is another process all the same.
-    if (linux_detail::readStartTimeAt(directory.get()) != expectedStartTime)
+    if (!stat || stat->startTime != expectedStartTime)
+        return EndProcessResult::Refused;
+    const std::optional<QString> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm);
+    if (!exeFile || *exeFile != expectedExeFile)
         return EndProcessResult::Refused;
     if (sendSignal(pidfd.get(), SIGTERM) != 0)
         return EndProcessResult::Refused;
