@@ -17,7 +17,8 @@ DesktopTrayMenu::DesktopTrayMenu(const TrayMenu& drawn, QWidget* parent) : QMenu
         } else {
             item->setText(source->text());
             item->setIcon(source->icon());
-            connectGuarded(item, &QAction::triggered, this, [this, source] {
+            // Not the menu as the context: a menu cuts every connection of an item it lets go.
+            connectGuarded(item, &QAction::triggered, item, [this, source] {
                 if (chosen)
                     chosen(source);
             });
