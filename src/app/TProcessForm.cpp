@@ -494,7 +494,9 @@ void TProcessForm::RestoreForm() {
     RefreshButtonClick();
 }
 
-TCheckPassForm* TProcessForm::openPrompt() const { return prompt_; }
+TCheckPassForm* TProcessForm::openPrompt() const {
+    return prompt_;
+}
 
 void TProcessForm::N5Click() {
     if (!state_.UnlockedFlag) {

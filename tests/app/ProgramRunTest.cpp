@@ -11,9 +11,9 @@
 #include <csignal>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "text/Gbk.h"
 
@@ -163,8 +163,8 @@ TEST(ProgramRun, StartsWhenAnotherUserMadeTheLockFolderFirst) {
     // Their lock files, open to all and held for as long as they like: in that folder, and under the
     // name a lock of this user would have had beside it.
     std::vector<std::unique_ptr<QProcess>> holders;
-    for (const QString& planted : {plantedFolder + "/Ravelint_process.lock",
-                                   temporaryFolder.filePath("Ravelint_process-" + user + ".lock")}) {
+    for (const QString& planted :
+         {plantedFolder + "/Ravelint_process.lock", temporaryFolder.filePath("Ravelint_process-" + user + ".lock")}) {
         auto holder = std::make_unique<QProcess>();
         holder->start("flock", {"--exclusive", planted, "sleep", "60"});
         ASSERT_TRUE(holder->waitForStarted(10000));

@@ -23,12 +23,12 @@
 #include "app/TProcessForm.h"
 #include "app/TrayMenu.h"
 #include "eventlog/LogPage.h"
-#include "processes/ProcessPage.h"
-#include "updater/ProgramPage.h"
 #include "monitor/MonitorPage.h"
 #include "platform/Os.h"
+#include "processes/ProcessPage.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProgramFolder.h"
+#include "updater/ProgramPage.h"
 
 using namespace tarvonel;
 

@@ -57,12 +57,7 @@ else
 fi
 
 # ---- the program's item and its menu -----------------------------------------------------------
-app=$tmp/app
-cp "$binary" "$app/tarvonel"
-exe=$app/tarvonel
-log=$app/logo.txt
-ini=$app/PROC.INI
-cd "$app" || exit 1
+e2e_program_folder
 
 program_pid=
 start_program() { # start_program NAME
@@ -155,7 +150,6 @@ prompt_gone() { [[ $(prompts_shown) == 0 ]]; }
 window_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
 main_window_iconic() { [[ "$(window_state "$(main_window)")" == Iconic ]]; }
 main_window_normal() { [[ "$(window_state "$(main_window)")" == Normal ]] && main_window_shown; }
-refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
 answer_prompt() { # answer_prompt TEXT: types it into the prompt and confirms
     local prompt
     prompt=$(xdotool search --onlyvisible --name '^密码检测' 2>/dev/null | head -n1)

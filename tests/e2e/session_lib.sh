@@ -5,6 +5,7 @@
 #   e2e_require TOOL...                         - each tool must be installed
 #   e2e_start_xvfb                              - exports DISPLAY and XAUTHORITY; sets root_window
 #   e2e_start_session_bus                       - exports DBUS_SESSION_BUS_ADDRESS
+#   e2e_program_folder                          - a copy of the binary in a folder of its own; cds there
 # Globals set: binary, artifacts, tmp, started (pids, in start order).
 
 passed=0
@@ -197,6 +198,19 @@ EOF
     fi
     export DBUS_SESSION_BUS_ADDRESS
 }
+
+# ---- the program ------------------------------------------------------------------------------
+# A copy of the binary in a folder of its own, which it keeps PROC.INI and logo.txt in: sets app,
+# exe, log and ini, and makes it the working folder.
+e2e_program_folder() {
+    app=$tmp/app
+    cp "$binary" "$app/tarvonel"
+    exe=$app/tarvonel
+    log=$app/logo.txt
+    ini=$app/PROC.INI
+    cd "$app" || exit 1
+}
+refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
 
 # ---- windows -----------------------------------------------------------------------------------
 program_windows() { xdotool search --class '^tarvonel$' 2>/dev/null; }

@@ -237,7 +237,9 @@ struct PlantedFolder {
     void (*plant)(const QByteArray& path, const QByteArray& elsewhere);
 };
 
-void PrintTo(const PlantedFolder& planted, std::ostream* out) { *out << planted.what; }
+void PrintTo(const PlantedFolder& planted, std::ostream* out) {
+    *out << planted.what;
+}
 
 class NotTheUsersAlone : public TemporaryFallback, public ::testing::WithParamInterface<PlantedFolder> {};
 
@@ -254,34 +256,35 @@ TEST_P(NotTheUsersAlone, IsNeverUsed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Planted, NotTheUsersAlone,
-    ::testing::Values(
-        PlantedFolder{"AnotherUsersFolder", true,
-                      [](const QByteArray& path, const QByteArray&) {
-                          ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
-                          ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
-                      }},
-        PlantedFolder{"OpenToEveryone", false,
-                      [](const QByteArray& path, const QByteArray&) {
-                          ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
-                          ASSERT_EQ(::chmod(path.constData(), 01777), 0);
-                      }},
-        PlantedFolder{"OpenToTheGroup", false,
-                      [](const QByteArray& path, const QByteArray&) {
-                          ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
-                          ASSERT_EQ(::chmod(path.constData(), 0770), 0);
-                      }},
-        PlantedFolder{"ALinkToAFolder", false,
-                      [](const QByteArray& path, const QByteArray& elsewhere) {
-                          ASSERT_EQ(::symlink(elsewhere.constData(), path.constData()), 0);
-                      }},
-        PlantedFolder{"AFile", false,
-                      [](const QByteArray& path, const QByteArray&) {
-                          QFile file(QFile::decodeName(path));
-                          ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                      }}),
-    [](const ::testing::TestParamInfo<PlantedFolder>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Planted, NotTheUsersAlone,
+                         ::testing::Values(PlantedFolder{"AnotherUsersFolder", true,
+                                                         [](const QByteArray& path, const QByteArray&) {
+                                                             ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+                                                             ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+                                                         }},
+                                           PlantedFolder{"OpenToEveryone", false,
+                                                         [](const QByteArray& path, const QByteArray&) {
+                                                             ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+                                                             ASSERT_EQ(::chmod(path.constData(), 01777), 0);
+                                                         }},
+                                           PlantedFolder{"OpenToTheGroup", false,
+                                                         [](const QByteArray& path, const QByteArray&) {
+                                                             ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+                                                             ASSERT_EQ(::chmod(path.constData(), 0770), 0);
+                                                         }},
+                                           PlantedFolder{"ALinkToAFolder", false,
+                                                         [](const QByteArray& path, const QByteArray& elsewhere) {
+                                                             ASSERT_EQ(
+                                                                 ::symlink(elsewhere.constData(), path.constData()), 0);
+                                                         }},
+                                           PlantedFolder{"AFile", false,
+                                                         [](const QByteArray& path, const QByteArray&) {
+                                                             QFile file(QFile::decodeName(path));
+                                                             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                                         }}),
+                         [](const ::testing::TestParamInfo<PlantedFolder>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_F(InstanceLockTest, ProgramsWeStartDoNotInheritTheLock) {
     auto lock = os.acquireInstanceLock(kName);

@@ -77,8 +77,7 @@ TEST(PidNamespace, ARowForAnEndedInstanceDoesNotEndTheOneThatTookItsId) {
         ASSERT_EQ(running->exeFile, ended->exeFile);
         ASSERT_NE(running->startTime, ended->startTime);
 
-        EXPECT_EQ(systemOs().endProcess(ended->processId, ended->exeFile, ended->startTime),
-                  EndProcessResult::Refused);
+        EXPECT_EQ(systemOs().endProcess(ended->processId, ended->exeFile, ended->startTime), EndProcessResult::Refused);
         EXPECT_FALSE(newcomer.waitForEnd(std::chrono::seconds(0))) << "the newcomer was ended";
         // Its own row ends it.
         EXPECT_EQ(systemOs().endProcess(running->processId, running->exeFile, running->startTime),

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
-#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <ostream>
@@ -47,7 +47,6 @@ using namespace std::chrono_literals;
 
 const QString kSleeper = QStringLiteral(TARVONEL_SLEEPER);
 using test::Child;
-
 
 std::optional<ProcessEntry> entryOf(const std::vector<ProcessEntry>& processes, std::uint32_t processId) {
     const auto found = std::find_if(processes.begin(), processes.end(),
@@ -506,8 +505,7 @@ QByteArrayList anotherUsersView(const std::vector<std::pair<std::uint32_t, QStri
                 const std::optional<ProcessEntry> entry = entryOf(processes, processId);
                 const QString seen = entry ? entry->exeFile : QStringLiteral("<not listed>");
                 const std::uint64_t started = entry ? entry->startTime : 0;
-                const bool refusedAsSeen =
-                    systemOs().endProcess(processId, seen, started) == EndProcessResult::Refused;
+                const bool refusedAsSeen = systemOs().endProcess(processId, seen, started) == EndProcessResult::Refused;
                 const bool refusedAsOwn =
                     systemOs().endProcess(processId, ownPath, started) == EndProcessResult::Refused;
                 report += seen.toUtf8() + '\n' + (refusedAsSeen && refusedAsOwn ? "refused" : "ending") + '\n';

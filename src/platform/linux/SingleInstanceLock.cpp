@@ -30,8 +30,7 @@ std::pair<linux_detail::Fd, QString> openLockFolder(const QString& name) {
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     // A relative value is invalid by the XDG rules: it would name a different folder per working directory.
     const bool inRuntimeDir = QDir::isAbsolutePath(runtimeDir) && QFileInfo(runtimeDir).isDir();
-    const QString path =
-        inRuntimeDir ? runtimeDir : QDir::tempPath() + "/" + name + "-" + QString::number(::getuid());
+    const QString path = inRuntimeDir ? runtimeDir : QDir::tempPath() + "/" + name + "-" + QString::number(::getuid());
     const QByteArray native = linux_detail::nativePath(path);
     if (!inRuntimeDir && ::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         linux_detail::throwErrno("create lock folder", path);
