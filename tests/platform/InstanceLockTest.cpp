@@ -299,6 +299,12 @@ TEST_F(InstanceLockTest, ProgramsWeStartDoNotInheritTheLock) {
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ASSERT_EQ(started, 0);
+    // Until its exec the new process is a copy of this one, descriptors and all (a spawn need not
+    // wait for the exec): only the started program counts.
+    const QString startedExe = QStringLiteral("/proc/%1/exe").arg(cat);
+    for (int wait = 0; wait < 1000 && !QFileInfo(startedExe).symLinkTarget().endsWith("/cat"); ++wait)
+        ::usleep(10000);
+    ASSERT_TRUE(QFileInfo(startedExe).symLinkTarget().endsWith("/cat"));
 
     lock.reset();
     EXPECT_TRUE(os.acquireInstanceLock(kName)) << "the started program still holds the lock";
