@@ -11,6 +11,13 @@ namespace tarvonel {
 
 int runProgram(int argc, char** argv) {
     platform::Os& os = platform::systemOs();
+    // A request to end while the program starts must not cut the start short: it is kept and
+    // acted on once the window exists, through the usual close.
+    try {
+        os.holdTerminationRequests();
+    } catch (const std::exception&) {
+        // No pipe to be had: such a request ends the program at once, as it would anyway.
+    }
 
     std::unique_ptr<platform::InstanceLock> lock;
     try {
@@ -33,7 +40,7 @@ int runProgram(int argc, char** argv) {
 
     // Without any notification area a hidden window could never be reached.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        form.show();
+        form.startWithoutTray();
     return app.exec();
 }
 

@@ -4,9 +4,11 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
+#include <QWindowStateChangeEvent>
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -24,6 +26,7 @@
 #include <QTabWidget>
 
 #include "BuildInfo.h"
+#include "app/DesktopTrayMenu.h"
 #include "app/SettingsStore.h"
 #include "app/SetupPage.h"
 #include "app/TAbout.h"
@@ -54,6 +57,18 @@ namespace {
 constexpr int clientWidth = 535;
 constexpr int clientHeight = 377;
 const QString programName = QStringLiteral("tarvonel");
+
+// Qt shows the tray icon as a StatusNotifier item when, as it starts, a watcher on the session bus
+// has a host: the same question, asked once.
+bool statusNotifierHostRegistered() {
+    const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* names = bus.interface();
+    if (!names || !names->isServiceRegistered(watcherService))
+        return false;
+    QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService, bus);
+    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
 
 } // namespace
 
@@ -149,9 +164,11 @@ void TProcessForm::buildFrame() {
         if (MenuImage->pixmap().isNull())
             MenuImage->setPixmap(ImageLibrary::menuBanner());
     });
-    // Qt picks a StatusNotifier host once, at start, when one is on the session bus.
-    if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface())
-        trayIsStatusNotifier_ = bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    DesktopMenu = new DesktopTrayMenu(*TrayPopupMenu, this);
+    DesktopMenu->chosen = [this](QAction* drawnItem) { desktopMenuChoice(drawnItem); };
+    trayIsStatusNotifier_ = statusNotifierHostRegistered();
+    if (trayIsStatusNotifier_)
+        TrayIcon->setContextMenu(DesktopMenu);
     connectGuarded(TrayIcon, &QSystemTrayIcon::activated, this,
                    [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(reason); });
     // Active from the start; without any tray yet, it shows up when one appears.
@@ -401,9 +418,41 @@ void TProcessForm::X1Click() { close(); }
 
 void TProcessForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && !closed_)
+    if (event->type() != QEvent::WindowStateChange || closed_)
+        return;
+    if (isMinimized()) {
         // After the minimise has finished: hiding inside its own notification confuses window managers.
         QTimer::singleShot(0, this, [this] { runGuarded([this] { procminize(); }); });
+        return;
+    }
+    // Restored by the desktop (its task bar), not by a command of ours: the lock still holds.
+    const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    if (wasMinimised && !restoringFromCode_ && !state_.UnlockedFlag)
+        QTimer::singleShot(0, this, [this] { runGuarded([this] { askBeforeRestoring(); }); });
+}
+
+void TProcessForm::askBeforeRestoring() {
+    if (state_.UnlockedFlag || isMinimized() || closed_)
+        return; // answered, or minimised again, meanwhile
+    showMinimized();
+    N5Click();
+}
+
+void TProcessForm::startWithoutTray() {
+    if (state_.UnlockedFlag) {
+        show();
+        return;
+    }
+    coverContents(true);
+    showMinimized();
+    QTimer::singleShot(0, this, [this] { runGuarded([this] { N5Click(); }); });
+}
+
+// A window that cannot hide shows nothing of itself while the lock holds it: no page, no menu.
+void TProcessForm::coverContents(bool covered) {
+    centralWidget()->setVisible(!covered);
+    menuBar()->setVisible(!covered);
+    statusBar()->setVisible(!covered);
 }
 
 void TProcessForm::procminize() {
@@ -413,13 +462,23 @@ void TProcessForm::procminize() {
     // Without any notification area a hidden window could never come back: it only minimises.
     if (QSystemTrayIcon::isSystemTrayAvailable())
         hide();
+    else
+        coverContents(!state_.UnlockedFlag);
     TrayIcon->show();
 }
 
 void TProcessForm::applyTrayMenuPopup() {
-    // A StatusNotifier host shows the menu itself, only while it has one to show.
-    if (trayIsStatusNotifier_)
-        TrayIcon->setContextMenu(state_.TrayMenuOpensOnRightClick ? TrayPopupMenu : nullptr);
+    // A StatusNotifier desktop shows the menu itself, and keeps showing the last one it was given.
+    DesktopMenu->offerCommands(state_.TrayMenuOpensOnRightClick);
+}
+
+void TProcessForm::desktopMenuChoice(QAction* drawnItem) {
+    // A desktop that kept an older menu may still send its commands: while locked they only ask.
+    if (!state_.TrayMenuOpensOnRightClick) {
+        N5Click();
+        return;
+    }
+    drawnItem->trigger();
 }
 
 void TProcessForm::TrayIconActivated(int reason) {
@@ -439,8 +498,11 @@ void TProcessForm::TrayIconActivated(int reason) {
 }
 
 void TProcessForm::RestoreForm() {
+    coverContents(false);
+    restoringFromCode_ = true;
     show();
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    restoringFromCode_ = false;
     raise();
     activateWindow();
     TrayIcon->hide();
@@ -448,12 +510,23 @@ void TProcessForm::RestoreForm() {
     RefreshButtonClick();
 }
 
+TCheckPassForm* TProcessForm::openPrompt() const {
+    return prompt_;
+}
+
 void TProcessForm::N5Click() {
     if (!state_.UnlockedFlag) {
+        // One prompt at a time: asking again brings the open one forward.
+        if (prompt_) {
+            prompt_->raise();
+            prompt_->activateWindow();
+            return;
+        }
         TCheckPassForm prompt(state_, nullptr);
+        prompt_ = &prompt;
         prompt.exec();
         applyTrayMenuPopup();
-        if (!state_.UnlockedFlag)
+        if (!state_.UnlockedFlag || closed_)
             return;
     }
     RestoreForm();

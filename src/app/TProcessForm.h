@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ class QTabWidget;
 
 namespace tarvonel {
 
+class DesktopTrayMenu;
 class LogPage;
 class MonitorPage;
 class ProcessPage;
@@ -31,6 +33,7 @@ class TrayMenu;
 struct PageContext;
 class SetupPage;
 struct StoredSettings;
+class TCheckPassForm;
 
 // The main window: owns the program-wide state, the lists, the settings file and the log from
 // its creation to its close, and composes one page per tab.
@@ -50,6 +53,7 @@ public:
     QWidget* CloseTabSheet = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
     TrayMenu* TrayPopupMenu = nullptr;
+    DesktopTrayMenu* DesktopMenu = nullptr; // what a StatusNotifier desktop shows for the tray menu
     QLabel* MenuImage = nullptr; // never seen: holds the tray menu's side banner
     QFileDialog* OpenDialog = nullptr; // shared by the monitor and program pages; made by openDialog()
     ReportCommands* Report = nullptr;
@@ -82,6 +86,11 @@ public:
     void S1Click();
     void SetTop();
     void procminize();
+    // Where no notification area is: shows the window, or with the lock on asks for the password
+    // first and otherwise keeps the window minimised, showing nothing of itself.
+    void startWithoutTray();
+    // The password prompt while it is open.
+    TCheckPassForm* openPrompt() const;
     // The tray menu opens on a right click exactly while UnlockedFlag is set.
     void applyTrayMenuPopup();
     // True where the desktop's tray is a StatusNotifier host, which shows the menu itself.
@@ -118,6 +127,9 @@ private:
     StoredSettings collectSettings() const;
     void writeSettingsFile();
     void showLogWritableNotice(bool writable);
+    void desktopMenuChoice(QAction* drawnItem);
+    void askBeforeRestoring();
+    void coverContents(bool covered);
 
     platform::Os& os_;
     QString programFolder_;
@@ -134,6 +146,8 @@ private:
     QLabel* noticePanel_ = nullptr;
     bool selectingPageFromCode_ = false;
     bool trayIsStatusNotifier_ = false;
+    bool restoringFromCode_ = false;
+    QPointer<TCheckPassForm> prompt_;
     bool closed_ = false;
 };
 

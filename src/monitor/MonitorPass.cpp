@@ -182,7 +182,7 @@ bool MonitorPass::endOneProcess(const QString& path, QStringView name, const QSt
         const std::optional<std::uint32_t> processId = parseProcessId(process.id);
         if (!processId)
             return false; // a row that is no process: the step ends, without a line
-        const platform::EndProcessResult result = host_.endProcess(*processId, process.path);
+        const platform::EndProcessResult result = host_.endProcess(*processId, process.path, process.startTime);
         // Already on its way out from an earlier pass: it counts as ended, and the next one is tried.
         if (result == platform::EndProcessResult::AlreadyEnding)
             continue;

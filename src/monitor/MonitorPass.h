@@ -48,7 +48,9 @@ public:
     virtual void walkProcesses(WalkDone done) = 0;
     // The process list's rows as it shows them now, top to bottom.
     virtual std::vector<ListRow> processListRows() = 0;
-    virtual platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn) = 0;
+    // Ends the process a row of the process list shows, if it still is that process.
+    virtual platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn,
+                                                  std::uint64_t startTime) = 0;
     // Shows the walk as a rebuild of the process list (with its own log line) and reloads its
     // module list.
     virtual void rebuildProcessList(const SnapshotPtr& walk) = 0;

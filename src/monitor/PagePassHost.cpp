@@ -28,8 +28,9 @@ void PagePassHost::walkProcesses(WalkDone done) {
 
 std::vector<ListRow> PagePassHost::processListRows() { return processes_.processList().columns(); }
 
-platform::EndProcessResult PagePassHost::endProcess(std::uint32_t processId, const QString& pathColumn) {
-    return context_.os.endProcess(processId, pathColumn);
+platform::EndProcessResult PagePassHost::endProcess(std::uint32_t processId, const QString& pathColumn,
+                                                    std::uint64_t startTime) {
+    return context_.os.endProcess(processId, pathColumn, startTime);
 }
 
 void PagePassHost::rebuildProcessList(const SnapshotPtr& walk) {

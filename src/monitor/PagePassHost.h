@@ -17,7 +17,8 @@ public:
 
     void walkProcesses(WalkDone done) override;
     std::vector<ListRow> processListRows() override;
-    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn) override;
+    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& pathColumn,
+                                          std::uint64_t startTime) override;
     void rebuildProcessList(const SnapshotPtr& walk) override;
     QString linkTarget(const QString& path) override;
     int start(const QString& path) override;

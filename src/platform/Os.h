@@ -43,6 +43,9 @@ struct ProcessEntry {
     // begins with a "#!" line naming the process's own executable. Any process can give itself any name
     // and arguments; it cannot make a file name its executable.
     QString exeFile;
+    // When the process started, in the system's own units. With the ID it names this one
+    // process: an ID handed out again goes with another start time.
+    std::uint64_t startTime = 0;
 };
 
 // One file mapped into a process.
@@ -163,11 +166,13 @@ public:
     // process that is refused or gone.
     virtual std::vector<ModuleEntry> walkModules(std::uint32_t processId) = 0;
     // Asks the process to end (and forces it after a short grace period, without blocking the
-    // caller). `expectedExeFile` is what the walk reported for it: a process that no longer
-    // matches (its ID reused by another program) is refused and left alone, and so is a kernel
-    // thread, which no signal ends. A process still within the grace period of an earlier request
-    // gives AlreadyEnding and is not signalled again.
-    virtual EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile) = 0;
+    // caller). `expectedExeFile` and `expectedStartTime` are what the walk reported for it: a
+    // process that no longer matches (its ID reused by another program, or by another instance of
+    // the same one) is refused and left alone, and so is a kernel thread, which no signal ends. A
+    // process still within the grace period of an earlier request gives AlreadyEnding and is not
+    // signalled again.
+    virtual EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile,
+                                        std::uint64_t expectedStartTime) = 0;
     // The file a listed process runs, while it still is the process the walk reported as
     // `expectedExeFile`: its executable, or the script it is listed under. Nothing for a bare name,
     // a memory file, or a process that has gone or changed.
@@ -175,12 +180,20 @@ public:
 
     // --- the program itself ------------------------------------------------------------------
     // Takes the per-session lock called `name`; nothing when another process of this user holds it.
+    // It lives in the session's runtime folder, else in a folder of the user's own in the
+    // temporary folder. Throws OsError where no lock can be had safely (no such folder can be
+    // made, or the one there is not this user's alone): the caller then runs without one.
     virtual std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& name) = 0;
     // Registers (or removes) the program in the desktop's start-with-the-system list under
     // `name`, starting `executablePath`. Throws OsError.
     virtual void setStartWithSystem(const QString& name, const QString& executablePath, bool enabled) = 0;
-    // Calls `onRequest` on the event loop when the system asks the program to end (on Linux
-    // SIGTERM, SIGINT and SIGHUP). Only one callback is kept; call once the event loop exists.
+    // From now on a request of the system to end the program (on Linux SIGTERM, SIGINT and
+    // SIGHUP) no longer ends it at once: it is kept until `onTerminationRequest` takes it. Call
+    // first thing, before anything that a sudden end would leave half done. Throws OsError.
+    virtual void holdTerminationRequests() = 0;
+    // Calls `onRequest` on the event loop for each request to end, the ones held since
+    // `holdTerminationRequests` included. Only one callback is kept; call once the event loop
+    // exists. Throws OsError.
     virtual void onTerminationRequest(std::function<void()> onRequest) = 0;
 };
 

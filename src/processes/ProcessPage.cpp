@@ -325,7 +325,7 @@ void ProcessPage::KillButtonClick() {
     const std::optional<std::uint32_t> processId = parseProcessId(row->id);
     if (!processId)
         return;
-    if (os_.endProcess(*processId, row->path) == platform::EndProcessResult::Ending) {
+    if (os_.endProcess(*processId, row->path, row->startTime) == platform::EndProcessResult::Ending) {
         processes_.removeAt(selectedProcessRow());
         // The view would move the selection to the neighbour, whose end nobody asked for.
         ProcListView->selectionModel()->clear();

@@ -11,7 +11,7 @@ QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(QLa
 ListRow processRow(const platform::ProcessEntry& entry) {
     // A bare name is the name as it stands, slashes and all ("kworker/0:1").
     const QString name = QDir::isAbsolutePath(entry.exeFile) ? fileNamePart(entry.exeFile) : entry.exeFile;
-    return {name, formatProcessId(entry.processId), entry.exeFile};
+    return {name, formatProcessId(entry.processId), entry.exeFile, entry.startTime};
 }
 
 ListRow moduleRow(const platform::ModuleEntry& entry) {

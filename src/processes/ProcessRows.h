@@ -11,6 +11,7 @@ struct ListRow {
     QString name;
     QString id;
     QString path;
+    std::uint64_t startTime = 0; // a process row's start time as the walk saw it; not shown
 };
 
 // The text after the last "/", or the whole text when there is none.

@@ -9,6 +9,11 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "text/Gbk.h"
 
@@ -29,11 +34,14 @@ struct RunFolder {
         return file.open(QIODevice::ReadOnly) ? tarvonel::text::fromGbk(file.readAll()) : QString();
     }
 
-    void start(QProcess& process) const {
+    // `adjust` changes the environment the program gets, when given.
+    void start(QProcess& process, const std::function<void(QProcessEnvironment&)>& adjust = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
         environment.insert("XDG_CONFIG_HOME", programDir.filePath("config"));
+        if (adjust)
+            adjust(environment);
         process.setProcessEnvironment(environment);
         process.setProgram(executable());
         process.start();
@@ -108,5 +116,81 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndRequest, testing::Values(SIGTERM, SIGINT, S
                              default: return std::string("HangUp");
                              }
                          });
+
+// The start can take a while (a long log is loaded into its page). A request to end that comes
+// meanwhile is acted on once the window is there, and the log still gets its close line.
+TEST(ProgramRun, AnEndRequestDuringTheStartStillWritesTheCloseLine) {
+    RunFolder folder;
+    QFile log(folder.path("logo.txt"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(tarvonel::text::toGbk(QStringLiteral("---tarvonel日志文档---\r\n\r\n")));
+    const QByteArray line = tarvonel::text::toGbk(QStringLiteral("2024年1月1日 10:00:00 刷新进程...\r\n"));
+    const QByteArray block = line.repeated(10000);
+    for (int i = 0; i < 40; ++i)
+        log.write(block);
+    log.close();
+
+    QProcess program;
+    folder.start(program);
+    // The lock is taken after the program began to hold such requests, and before its window exists.
+    const QString lockFile = folder.runtimeDir.filePath("Ravelint_process.lock");
+    QDeadlineTimer deadline(15000);
+    while (!QFile::exists(lockFile) && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_TRUE(QFile::exists(lockFile));
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString written = folder.log();
+    const qsizetype startLine = written.lastIndexOf(QStringLiteral(" 启动〖tarvonel〗。\r\n"));
+    EXPECT_GE(startLine, 0);
+    EXPECT_GT(written.lastIndexOf(QStringLiteral(" 关闭〖tarvonel〗。\r\n")), startLine);
+    EXPECT_TRUE(written.endsWith(QStringLiteral(" 关闭〖tarvonel〗。\r\n")));
+}
+
+// Without a runtime folder the lock lives in a folder of the user's own in the temporary folder.
+// When someone else made that folder first, the program runs without the lock rather than never.
+TEST(ProgramRun, StartsWhenAnotherUserMadeTheLockFolderFirst) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make files that belong to another user";
+    RunFolder folder;
+    QTemporaryDir temporaryFolder;
+    const QString user = QString::number(::getuid());
+    const QString plantedFolder = temporaryFolder.filePath("Ravelint_process-" + user);
+    ASSERT_EQ(::mkdir(QFile::encodeName(plantedFolder).constData(), 0777), 0);
+    // Their lock files, open to all and held for as long as they like: in that folder, and under the
+    // name a lock of this user would have had beside it.
+    std::vector<std::unique_ptr<QProcess>> holders;
+    for (const QString& planted :
+         {plantedFolder + "/Ravelint_process.lock", temporaryFolder.filePath("Ravelint_process-" + user + ".lock")}) {
+        auto holder = std::make_unique<QProcess>();
+        holder->start("flock", {"--exclusive", planted, "sleep", "60"});
+        ASSERT_TRUE(holder->waitForStarted(10000));
+        QDeadlineTimer deadline(10000);
+        while (!QFile::exists(planted) && !deadline.hasExpired())
+            QThread::msleep(10);
+        ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0666), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+        holders.push_back(std::move(holder));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(plantedFolder).constData(), 0777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(plantedFolder).constData(), 65534, 65534), 0);
+
+    QProcess program;
+    folder.start(program, [&](QProcessEnvironment& environment) {
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("TMPDIR", temporaryFolder.path());
+    });
+    EXPECT_TRUE(folder.waitForStartLine());
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    for (const auto& holder : holders) {
+        holder->kill();
+        holder->waitForFinished(10000);
+    }
+}
 
 } // namespace

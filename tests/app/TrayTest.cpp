@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -13,6 +15,7 @@
 
 #include <functional>
 
+#include "app/DesktopTrayMenu.h"
 #include "app/Password.h"
 #include "app/SetupPage.h"
 #include "app/TAbout.h"
@@ -20,12 +23,12 @@
 #include "app/TProcessForm.h"
 #include "app/TrayMenu.h"
 #include "eventlog/LogPage.h"
-#include "processes/ProcessPage.h"
-#include "updater/ProgramPage.h"
 #include "monitor/MonitorPage.h"
 #include "platform/Os.h"
+#include "processes/ProcessPage.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProgramFolder.h"
+#include "updater/ProgramPage.h"
 
 using namespace tarvonel;
 
@@ -50,10 +53,16 @@ struct Setup {
     }
 };
 
-// Acts on the password prompt once it is up, as the user would.
+// Acts on the password prompt once it is up, as the user would. A prompt that never comes is
+// given up after a while, so the wait cannot reach into a later test.
 void whenPromptOpens(std::function<void(TCheckPassForm*)> act) {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, deadline = QDeadlineTimer(20000)] {
+        if (deadline.hasExpired()) {
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
         if (auto* prompt = qobject_cast<TCheckPassForm*>(QApplication::activeModalWidget())) {
             poll->stop();
             poll->deleteLater();
@@ -284,6 +293,135 @@ void TrayTest::trayMenuHasItsItemsInOrder() {
     QCOMPARE(drawn.pixelColor(60, 106), QColor(Qt::white));
     QCOMPARE(drawn.pixelColor(60, 140), QColor(128, 128, 128));
     s.form->TrayPopupMenu->hide();
+}
+
+void TrayTest::desktopMenuHasTheCommandsWithPlainSeparators() {
+    Setup s;
+    QStringList names;
+    for (QAction* item : s.form->DesktopMenu->actions()) {
+        names << item->objectName();
+        // A desktop shows an item without text as an empty line that can be chosen.
+        QVERIFY2(item->isSeparator() != !item->text().isEmpty(), qPrintable(item->objectName()));
+    }
+    QCOMPARE(names, (QStringList{"N5", "C1", "N4", "N8", "S1", "N6", "A2", "N7", "X1"}));
+    for (QAction* item : s.form->DesktopMenu->actions()) {
+        if (item->isSeparator())
+            continue;
+        const QAction* drawn = s.form->TrayPopupMenu->findChild<QAction*>(item->objectName());
+        QVERIFY(drawn);
+        QCOMPARE(item->text(), drawn->text());
+    }
+}
+
+void TrayTest::desktopMenuOffersNoCommandWhileLocked() {
+    Setup s(QStringLiteral("[Safe]\r\nSet=1\r\nPassword=%1\r\n").arg(storedFormOf("门")));
+    QVERIFY(s.form->DesktopMenu->actions().isEmpty());
+    // A desktop that kept the earlier menu may still send its "监控(&C)": it only asks.
+    auto* staleMonitorCommand = s.form->DesktopMenu->findChild<QAction*>("C1");
+    QVERIFY(staleMonitorCommand);
+    bool asked = false;
+    whenPromptOpens([&asked](TCheckPassForm* prompt) {
+        asked = true;
+        prompt->CancelButton->click();
+    });
+    staleMonitorCommand->trigger();
+    QVERIFY(asked);
+    QVERIFY(!s.form->isVisible());
+
+    whenPromptOpens([](TCheckPassForm* prompt) { typeAndConfirm(prompt, QStringLiteral("门")); });
+    s.form->N5Click();
+    QVERIFY(s.form->isVisible());
+    QCOMPARE(s.form->DesktopMenu->actions().size(), 9);
+    s.form->procminize(); // the lock holds again at once
+    QVERIFY(s.form->DesktopMenu->actions().isEmpty());
+
+    s.form->SetupTabSheet->OpenPassCheckBox->setChecked(false);
+    QCOMPARE(s.form->DesktopMenu->actions().size(), 9);
+    s.form->hide();
+    staleMonitorCommand->trigger(); // unlocked: the command itself
+    QVERIFY(s.form->isVisible());
+    QCOMPARE(s.form->PageControl->currentWidget(), s.form->ControlTabSheet);
+}
+
+void TrayTest::anotherActivationBringsTheOpenPromptForward() {
+    Setup s(QStringLiteral("[Safe]\r\nSet=1\r\nPassword=%1\r\n").arg(storedFormOf("门")));
+    int prompts = -1;
+    bool same = false;
+    whenPromptOpens([&](TCheckPassForm* prompt) {
+        s.form->N5Click();
+        s.form->TrayIconActivated(QSystemTrayIcon::DoubleClick);
+        prompts = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            prompts += qobject_cast<TCheckPassForm*>(window) && window->isVisible() ? 1 : 0;
+        same = s.form->openPrompt() == prompt;
+        typeAndConfirm(prompt, QStringLiteral("门"));
+    });
+    s.form->N5Click();
+    QCOMPARE(prompts, 1);
+    QVERIFY(same);
+    QVERIFY(s.form->isVisible());
+    QVERIFY(!s.form->openPrompt());
+    QCOMPARE(s.refreshLines(), 1); // one restore
+}
+
+void TrayTest::startWithoutTrayShowsTheWindowWhenUnlocked() {
+    Setup s;
+    s.form->startWithoutTray();
+    QVERIFY(s.form->isVisible());
+    QVERIFY(!s.form->isMinimized());
+    QVERIFY(s.form->PageControl->isVisible());
+    QVERIFY(!s.form->openPrompt());
+}
+
+void TrayTest::lockedStartWithoutTrayAsksFirstAndAtEveryRestore() {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("a notification area is there: the window hides in it");
+    Setup s(QStringLiteral("[Safe]\r\nSet=1\r\nPassword=%1\r\n").arg(storedFormOf("门")));
+    QWidget* pages = s.form->PageControl;
+    bool hiddenWhileAsking = false;
+    int prompts = 0;
+    whenPromptOpens([&](TCheckPassForm* prompt) {
+        ++prompts;
+        hiddenWhileAsking = s.form->isMinimized() && !pages->isVisible() && !s.form->menuBar()->isVisible();
+        prompt->CancelButton->click();
+    });
+    s.form->startWithoutTray();
+    QVERIFY(!pages->isVisible()); // nothing of the window before the password
+    QTRY_COMPARE(prompts, 1);
+    QVERIFY(hiddenWhileAsking);
+    QTRY_VERIFY(!s.form->openPrompt());
+    QVERIFY(s.form->isMinimized());
+    QVERIFY(!pages->isVisible());
+    QCOMPARE(s.refreshLines(), 0);
+
+    // The user restores it from the task bar: the prompt again, the window minimised meanwhile.
+    hiddenWhileAsking = false;
+    whenPromptOpens([&](TCheckPassForm* prompt) {
+        ++prompts;
+        hiddenWhileAsking = s.form->isMinimized() && !pages->isVisible();
+        typeAndConfirm(prompt, QStringLiteral("门"));
+    });
+    s.form->setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(prompts, 2);
+    QVERIFY(hiddenWhileAsking);
+    QTRY_VERIFY(!s.form->isMinimized());
+    QVERIFY(pages->isVisible());
+    QVERIFY(s.form->menuBar()->isVisible());
+    QCOMPARE(s.form->PageControl->currentWidget(), s.form->ProcTabSheet);
+    QCOMPARE(s.refreshLines(), 1);
+
+    // Minimised again, it locks again: the next restore asks too.
+    whenPromptOpens([&](TCheckPassForm* prompt) {
+        ++prompts;
+        prompt->CancelButton->click();
+    });
+    s.form->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!s.state().UnlockedFlag);
+    QTRY_VERIFY(!pages->isVisible());
+    s.form->setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(prompts, 3);
+    QTRY_VERIFY(s.form->isMinimized());
+    QVERIFY(!pages->isVisible());
 }
 
 void TrayTest::promptAnimatesFromFrameSix() {

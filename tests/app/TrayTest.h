@@ -18,6 +18,11 @@ private slots:
     void everyRestoreAddsOneRefreshLine();
     void stayOnTopIsAppliedAtTheFirstRestore();
     void trayMenuHasItsItemsInOrder();
+    void desktopMenuHasTheCommandsWithPlainSeparators();
+    void desktopMenuOffersNoCommandWhileLocked();
+    void anotherActivationBringsTheOpenPromptForward();
+    void startWithoutTrayShowsTheWindowWhenUnlocked();
+    void lockedStartWithoutTrayAsksFirstAndAtEveryRestore();
     void promptAnimatesFromFrameSix();
     void aboutBoxesDoNotBlockAndMultiply();
     void missingHelpFileIsReported();

@@ -8,131 +8,17 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-binary=${1:-}
-if [[ -z "$binary" || ! -x "$binary" ]]; then
-    echo "FAIL: usage: $0 <path of the tarvonel binary> (got '${binary}')"
-    exit 2
-fi
-binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
-artifacts=${TARVONEL_E2E_ARTIFACTS:-$(dirname "$binary")/e2e-artifacts}
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/logo.txt "$artifacts"/PROC.INI
+# shellcheck source=session_lib.sh
+source "$here/session_lib.sh"
+e2e_begin "${1:-}" "${TARVONEL_E2E_ARTIFACTS:-$(dirname "${1:-.}")/e2e-artifacts}" 240
 
 header="---tarvonel日志文档---"
 start_message=" 启动〖tarvonel〗。"
 close_message=" 关闭〖tarvonel〗。"
 date_form='^[0-9]{4}年[0-9]{1,2}月[0-9]{1,2}日 [0-9]{1,2}:[0-9]{2}:[0-9]{2}'
 
-passed=0
-failed=0
-pass() { echo "PASS: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-check() { # check "description" command...
-    local description=$1
-    shift
-    if "$@"; then pass "$description"; else fail "$description"; fi
-}
-note() { echo "      $*"; }
-
-# ---- everything started here is ended here ----------------------------------------------------
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvonel-e2e.XXXXXX")
-started=() # pids, in start order
-watchdog=
-
-stop_pid() { # TERM, a bounded wait, then KILL
-    local pid=$1 i
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
-
-save_artifacts() {
-    local file
-    for file in "$tmp"/*.log; do [[ -e "$file" ]] && cp "$file" "$artifacts/"; done
-    [[ -e "$tmp/app/logo.txt" ]] && cp "$tmp/app/logo.txt" "$artifacts/"
-    [[ -e "$tmp/app/PROC.INI" ]] && cp "$tmp/app/PROC.INI" "$artifacts/"
-    return 0
-}
-
-cleanup() {
-    local i
-    trap - EXIT INT TERM HUP PIPE
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        stop_pid "${started[i]}"
-    done
-    [[ -n "$watchdog" ]] && stop_pid "$watchdog"
-    save_artifacts
-    if [[ "${TARVONEL_E2E_KEEP:-0}" == 1 ]]; then
-        echo "kept $tmp"
-    else
-        rm -rf "$tmp"
-    fi
-}
-trap cleanup EXIT
-trap 'echo "FAIL: interrupted"; exit 130' INT TERM HUP PIPE
-
-# The whole run ends by itself well before ctest's own time limit.
-(
-    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-    sleep 240 &
-    sleeper=$!
-    wait "$sleeper"
-    echo "FAIL: the end-to-end run took more than 240 s"
-    kill -TERM $$
-) &
-watchdog=$!
-
-wait_for() { # wait_for SECONDS command... : polls until the command succeeds
-    local seconds=$1 i
-    shift
-    for ((i = 0; i < seconds * 5; i++)); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
-
-# Waits (bounded) for a process to end; sets exit_status, returns 1 when it is still running.
-exit_status=
-await_exit() {
-    local pid=$1 seconds=$2
-    if wait_for "$seconds" gone "$pid"; then
-        wait "$pid"
-        exit_status=$?
-        return 0
-    fi
-    exit_status=
-    return 1
-}
-
-# ---- a private environment ---------------------------------------------------------------------
-unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER XDG_SESSION_TYPE \
-    XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
-    QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS GTK_MODULES XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
-export HOME=$tmp/home
-export XDG_CONFIG_HOME=$HOME/.config
-export XDG_CACHE_HOME=$HOME/.cache
-export XDG_DATA_HOME=$HOME/.local/share
-export XDG_RUNTIME_DIR=$tmp/runtime
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$tmp/app"
-chmod 700 "$XDG_RUNTIME_DIR" "$HOME"
-
-for tool in Xvfb xauth trayer xdotool xwininfo xprop import convert iconv dbus-daemon "${CC:-cc}"; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is missing (run scripts/setup-debian.sh)"
-        exit 1
-    fi
-done
+e2e_private_environment
+e2e_require Xvfb xauth trayer xdotool xwininfo xprop import convert iconv dbus-daemon "${CC:-cc}"
 
 # The check of the tray selection's owner.
 if ! "${CC:-cc}" -O1 -o "$tmp/tray_owner" "$here/tray_owner.c" -lX11 2>"$tmp/tray_owner-build.log"; then
@@ -141,72 +27,13 @@ if ! "${CC:-cc}" -O1 -o "$tmp/tray_owner" "$here/tray_owner.c" -lX11 2>"$tmp/tra
     exit 1
 fi
 
-# ---- X server on a free display ----------------------------------------------------------------
-# The server reads every cookie of its -auth file; the client entry for the display it picks
-# (-displayfd) is added once its number is known.
-export XAUTHORITY=$tmp/Xauthority
-cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
-: >"$XAUTHORITY"
-xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
-: >"$tmp/displayfd"
-Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1280x800x24 \
-    3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-started+=("$xvfb_pid")
-displayfd_written() { [[ -s "$tmp/displayfd" ]] || ! alive "$xvfb_pid"; }
-wait_for 20 displayfd_written
-display_number=$(tr -dc '0-9' <"$tmp/displayfd")
-if [[ -z "$display_number" ]] || ! alive "$xvfb_pid"; then
-    cat "$tmp/xvfb.log"
-    echo "FAIL: Xvfb did not start"
-    exit 1
-fi
-export DISPLAY=:$display_number
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
-if ! xwininfo -root >/dev/null 2>&1; then
-    echo "FAIL: cannot reach Xvfb on $DISPLAY"
-    exit 1
-fi
-pass "Xvfb runs on $DISPLAY"
-root_window=$(xwininfo -root | awk '/Window id:/ {print $4}')
-
-# ---- a private session bus: no status-notifier host, nothing activated -------------------------
-cat >"$tmp/session-bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-: >"$tmp/bus-address"
-dbus-daemon --config-file="$tmp/session-bus.conf" --nofork --nopidfile --print-address=3 \
-    3>"$tmp/bus-address" >"$tmp/dbus.log" 2>&1 &
-dbus_pid=$!
-started+=("$dbus_pid")
-bus_address_written() { [[ -s "$tmp/bus-address" ]] || ! alive "$dbus_pid"; }
-wait_for 10 bus_address_written
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/bus-address")
-if [[ -z "$DBUS_SESSION_BUS_ADDRESS" ]] || ! alive "$dbus_pid"; then
-    cat "$tmp/dbus.log"
-    echo "FAIL: the private session bus did not start"
-    exit 1
-fi
-export DBUS_SESSION_BUS_ADDRESS
+e2e_start_xvfb
+# No status-notifier host on this bus: the tray is trayer's.
+e2e_start_session_bus
 
 # ---- helpers on windows ------------------------------------------------------------------------
 tray_owned() { "$tmp/tray_owner" >/dev/null 2>&1; }
 tray_free() { "$tmp/tray_owner" >/dev/null 2>&1; [[ $? == 1 ]]; }
-program_windows() { xdotool search --class '^tarvonel$' 2>/dev/null; }
-parent_of() { xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ {print $4}'; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-same_window() { [[ $(($1)) == $(($2)) ]]; }
 # True when the window sits, at any depth, inside a window of trayer.
 inside_tray() {
     local window=$1 depth
@@ -228,31 +55,6 @@ docked_icon() {
     done
     return 1
 }
-# A viewable window of the program placed directly on the root window: the main window or a box.
-shown_top_level() {
-    local window
-    for window in $(program_windows); do
-        if viewable "$window" && same_window "$(parent_of "$window")" "$root_window"; then
-            echo "$window"
-            return 0
-        fi
-    done
-    return 1
-}
-describe_windows() {
-    local window
-    for window in $(program_windows); do
-        note "window $window \"$(xdotool getwindowname "$window" 2>/dev/null)\"" \
-            "$(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3} /geometry/ {print $2}' | tr '\n' ' ')"
-    done
-}
-screenshot() { # screenshot FILE [window]
-    if import -window "${2:-root}" "$1" 2>>"$tmp/screenshots.log"; then
-        note "screenshot $1"
-    else
-        fail "screenshot $1"
-    fi
-}
 
 # ---- the tray host -----------------------------------------------------------------------------
 trayer --edge top --align right --widthtype request --height 24 --transparent false \
@@ -268,13 +70,7 @@ else
 fi
 
 # ---- first run: with the tray ------------------------------------------------------------------
-app=$tmp/app
-cp "$binary" "$app/tarvonel"
-exe=$app/tarvonel
-log=$app/logo.txt
-ini=$app/PROC.INI
-
-cd "$app" || exit 1
+e2e_program_folder
 "$exe" >"$tmp/tarvonel-first.log" 2>&1 &
 first_pid=$!
 started+=("$first_pid")
@@ -441,7 +237,6 @@ end_tray_copy() {
     kill -TERM "$tray_pid" 2>/dev/null
     await_exit "$tray_pid" 20 || stop_pid "$tray_pid"
 }
-refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
 shown=
 something_shown() { shown=$(shown_top_level) && [[ -n "$shown" ]]; }
 main_window_shown() { something_shown && [[ "$(xdotool getwindowname "$shown" 2>/dev/null)" == tarvonel ]]; }
@@ -534,6 +329,7 @@ fi
 end_tray_copy
 
 # ---- second run: no tray, so the window is shown -----------------------------------------------
+cp "$tmp/PROC.INI-unlocked" "$ini" # the lock off again: with it on, the password would come first
 stop_pid "$trayer_pid"
 if wait_for 10 tray_free; then
     note "trayer stopped; no tray on $DISPLAY"

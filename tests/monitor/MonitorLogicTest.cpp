@@ -122,6 +122,7 @@ public:
     QStringList failingLogLines; // lines whose writing fails
     QHash<QString, QString> links; // row paths that are links, and the files they lead to
     QStringList calls;
+    std::vector<std::uint64_t> startTimes; // of each request to end
 
     void walkProcesses(WalkDone done) override {
         calls << "walk";
@@ -147,8 +148,10 @@ public:
         return true;
     }
     std::vector<ListRow> processListRows() override { return listRows; }
-    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& path) override {
+    platform::EndProcessResult endProcess(std::uint32_t processId, const QString& path,
+                                          std::uint64_t startTime) override {
         calls << QStringLiteral("end %1 %2").arg(formatProcessId(processId), path);
+        startTimes.push_back(startTime);
         if (std::find(ending.begin(), ending.end(), processId) != ending.end())
             return platform::EndProcessResult::AlreadyEnding;
         const bool refused = std::find(refusing.begin(), refusing.end(), processId) != refusing.end();
@@ -244,16 +247,18 @@ TEST_F(PassFixture, ARowWhosePathIsALinkRunsAsTheFileItLeadsTo) {
 TEST_F(PassFixture, EndsTheLowestProcessThatCanBeEndedAndLogsEveryAttempt) {
     add("/x/watcher", "1");
     host.walks = {{{0x10, "/a/watcher"}}};
-    host.listRows = {{"watcher", "0010", "/a/watcher"},
-                     {"WATCHER", "0011", "/b/WATCHER"},
-                     {"other", "0012", "/a/other"},
-                     {"Watcher", "0013", "/c/Watcher"}};
+    host.listRows = {{"watcher", "0010", "/a/watcher", 100},
+                     {"WATCHER", "0011", "/b/WATCHER", 110},
+                     {"other", "0012", "/a/other", 120},
+                     {"Watcher", "0013", "/c/Watcher", 130}};
     host.refusing = {0x13};
     runPass();
     EXPECT_EQ(host.calls,
               (QStringList{"walk", "rebuild", "begins", "end 0013 /c/Watcher", QStringLiteral("log 关闭程序〖/x/watcher〗失败！"),
                            "end 0011 /b/WATCHER", QStringLiteral("log 关闭程序〖/x/watcher〗。"), "walk", "rebuild",
                            "ends"}));
+    // Each request names the instance its row was listed for.
+    EXPECT_EQ(host.startTimes, (std::vector<std::uint64_t>{130, 110}));
 }
 
 // Within the grace period of the last pass's end the process is still there: this pass ends the next.

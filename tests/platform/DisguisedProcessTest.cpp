@@ -99,7 +99,12 @@ TEST_F(Disguise, AnotherUsersProgramNamedAfterAFileIsListedUnderItsOwnExecutable
                                {"listed", QString::number(child.id())}),
                   "ok " + QFile::encodeName(disguise));
         EXPECT_EQ(os_.runningFile(child.id(), victim), std::nullopt);
-        EXPECT_EQ(os_.endProcess(child.id(), victim), EndProcessResult::Refused);
+        // The start time is right: only the disguised path refuses it.
+        std::uint64_t startTime = 0;
+        for (const ProcessEntry& entry : os_.walkProcesses())
+            if (entry.processId == child.id())
+                startTime = entry.startTime;
+        EXPECT_EQ(os_.endProcess(child.id(), victim, startTime), EndProcessResult::Refused);
         const std::optional<FileIdentity> running = os_.runningFile(child.id(), disguise);
         EXPECT_TRUE(isFile(running, disguise));
         ASSERT_TRUE(running);

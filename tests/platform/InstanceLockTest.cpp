@@ -12,6 +12,8 @@
 #include <optional>
 #include <ostream>
 #include <spawn.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -178,7 +180,7 @@ TEST_F(InstanceLockTest, WithoutAUsableRuntimeFolderUsesTheTemporaryFolderWithTh
     } restoreWorkingFolder;
     ASSERT_TRUE(QDir::setCurrent(runtimeDir.path()));
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("relative-runtime")));
-    const QString expectedName = kName + "-" + QString::number(::getuid()) + ".lock";
+    const QString expectedName = kName + "-" + QString::number(::getuid());
     const struct {
         const char* what;
         std::optional<QByteArray> value;
@@ -194,11 +196,95 @@ TEST_F(InstanceLockTest, WithoutAUsableRuntimeFolderUsesTheTemporaryFolderWithTh
         auto lock = os.acquireInstanceLock(kName);
         ASSERT_TRUE(lock);
         EXPECT_EQ(entries(temporaryFolder.path()), QStringList{expectedName});
+        EXPECT_EQ(entries(temporaryFolder.filePath(expectedName)), QStringList{kName + ".lock"});
         EXPECT_FALSE(anotherProcessCanAcquire(kName));
     }
     EXPECT_TRUE(entries(runtimeDir.filePath(QStringLiteral("relative-runtime"))).isEmpty());
     EXPECT_EQ(entries(runtimeDir.path()), QStringList{"relative-runtime"});
 }
+
+// Without a runtime folder: the lock's folder in the temporary folder, and what may stand there first.
+class TemporaryFallback : public ::testing::Test {
+protected:
+    QTemporaryDir temporaryFolder;
+    ScopedEnv tmp{"TMPDIR", temporaryFolder.path().toLocal8Bit()};
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", std::nullopt};
+    const QString folder = temporaryFolder.filePath(kName + "-" + QString::number(::getuid()));
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+};
+
+TEST_F(TemporaryFallback, IsAFolderOfTheUsersOwnThatNobodyElseMayEnter) {
+    auto lock = systemOs().acquireInstanceLock(kName);
+    ASSERT_TRUE(lock);
+    struct stat info {};
+    ASSERT_EQ(::lstat(nativeFolder.constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, ::getuid());
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(entries(folder), QStringList{kName + ".lock"});
+
+    // The folder stays for the next start, which finds it as it left it.
+    lock.reset();
+    EXPECT_TRUE(systemOs().acquireInstanceLock(kName));
+}
+
+// A folder of that name that is not this user's alone: the lock is refused (the program then runs
+// without one) and nothing is created in it or where it leads.
+struct PlantedFolder {
+    const char* what;
+    bool needsRoot;
+    // Puts the thing at `path`; `elsewhere` is an empty folder of ours it may use.
+    void (*plant)(const QByteArray& path, const QByteArray& elsewhere);
+};
+
+void PrintTo(const PlantedFolder& planted, std::ostream* out) {
+    *out << planted.what;
+}
+
+class NotTheUsersAlone : public TemporaryFallback, public ::testing::WithParamInterface<PlantedFolder> {};
+
+TEST_P(NotTheUsersAlone, IsNeverUsed) {
+    if (GetParam().needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a folder that belongs to another user";
+    QTemporaryDir elsewhere;
+    GetParam().plant(nativeFolder, QFile::encodeName(elsewhere.path()));
+
+    EXPECT_THROW(systemOs().acquireInstanceLock(kName), OsError);
+    EXPECT_TRUE(entries(elsewhere.path()).isEmpty());
+    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
+        EXPECT_TRUE(entries(folder).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, NotTheUsersAlone,
+                         ::testing::Values(PlantedFolder{"AnotherUsersFolder", true,
+                                                         [](const QByteArray& path, const QByteArray&) {
+                                                             ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+                                                             ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+                                                         }},
+                                           PlantedFolder{"OpenToEveryone", false,
+                                                         [](const QByteArray& path, const QByteArray&) {
+                                                             ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+                                                             ASSERT_EQ(::chmod(path.constData(), 01777), 0);
+                                                         }},
+                                           PlantedFolder{"OpenToTheGroup", false,
+                                                         [](const QByteArray& path, const QByteArray&) {
+                                                             ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+                                                             ASSERT_EQ(::chmod(path.constData(), 0770), 0);
+                                                         }},
+                                           PlantedFolder{"ALinkToAFolder", false,
+                                                         [](const QByteArray& path, const QByteArray& elsewhere) {
+                                                             ASSERT_EQ(
+                                                                 ::symlink(elsewhere.constData(), path.constData()), 0);
+                                                         }},
+                                           PlantedFolder{"AFile", false,
+                                                         [](const QByteArray& path, const QByteArray&) {
+                                                             QFile file(QFile::decodeName(path));
+                                                             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                                         }}),
+                         [](const ::testing::TestParamInfo<PlantedFolder>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_F(InstanceLockTest, ProgramsWeStartDoNotInheritTheLock) {
     auto lock = os.acquireInstanceLock(kName);
@@ -213,6 +299,12 @@ TEST_F(InstanceLockTest, ProgramsWeStartDoNotInheritTheLock) {
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ASSERT_EQ(started, 0);
+    // Until its exec the new process is a copy of this one, descriptors and all (a spawn need not
+    // wait for the exec): only the started program counts.
+    const QString startedExe = QStringLiteral("/proc/%1/exe").arg(cat);
+    for (int wait = 0; wait < 1000 && !QFileInfo(startedExe).symLinkTarget().endsWith("/cat"); ++wait)
+        ::usleep(10000);
+    ASSERT_TRUE(QFileInfo(startedExe).symLinkTarget().endsWith("/cat"));
 
     lock.reset();
     EXPECT_TRUE(os.acquireInstanceLock(kName)) << "the started program still holds the lock";

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <ostream>
@@ -55,6 +57,12 @@ std::optional<ProcessEntry> entryOf(const std::vector<ProcessEntry>& processes, 
 std::optional<QString> listedExeFile(std::uint32_t processId) {
     const std::optional<ProcessEntry> entry = entryOf(systemOs().walkProcesses(), processId);
     return entry ? std::optional<QString>(entry->exeFile) : std::nullopt;
+}
+
+// What the walk reports as the process's start time; 0 for a process it does not list.
+std::uint64_t listedStartTime(std::uint32_t processId) {
+    const std::optional<ProcessEntry> entry = entryOf(systemOs().walkProcesses(), processId);
+    return entry ? entry->startTime : 0;
 }
 
 QString canonical(const QString& path) {
@@ -184,7 +192,7 @@ TEST_F(ProcessServices, WalkListsAProgramWhoseFileIsGoneUnderThePathItRanFrom) {
         EXPECT_EQ(modules.front().exePath, expected) << "the module walk names the file as the process walk does";
         // Ending checks the identity the walk reported.
         ASSERT_TRUE(listed);
-        EXPECT_EQ(os_.endProcess(child->id(), *listed), EndProcessResult::Ending);
+        EXPECT_EQ(os_.endProcess(child->id(), *listed, listedStartTime(child->id())), EndProcessResult::Ending);
         EXPECT_TRUE(child->waitForEnd());
     }
 }
@@ -205,7 +213,7 @@ TEST_F(ProcessServices, WalkListsAProgramRunFromAMemoryFileUnderThatFilesName) {
     EXPECT_EQ(listedExeFile(child.id()), name);
     for (const ModuleEntry& module : os_.walkModules(child.id()))
         EXPECT_FALSE(module.exePath.contains("memfd:")) << module.exePath.toStdString();
-    EXPECT_EQ(os_.endProcess(child.id(), name), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(child.id(), name, listedStartTime(child.id())), EndProcessResult::Ending);
     EXPECT_TRUE(child.waitForEnd());
 }
 
@@ -346,6 +354,58 @@ TEST(MapsText, SkipsWhatIsNotAMappingWhateverTheBytes) {
     }
 }
 
+TEST(ProcessStat, NameAndStartTimeSurviveAnyName) {
+    // Fields 3 to 21, then the start time, then more.
+    const QByteArray middle = " S 1 2 3 0 -1 4194304 101 0 0 0 0 0 0 0 20 0 1 0 ";
+    const struct {
+        const char* what;
+        QByteArray stat;
+        std::optional<QByteArray> comm;
+        std::uint64_t startTime;
+    } cases[] = {
+        {"usual", "5287 (cat)" + middle + "143328 3133440 386\n", QByteArray("cat"), 143328},
+        {"blanks and parentheses in the name", "77 (a) (b ) c)" + middle + "9 1 2\n", QByteArray("a) (b ) c"), 9},
+        {"the start time last", "77 (x)" + middle + "18446744073709551615", QByteArray("x"), UINT64_MAX},
+        {"empty name", "77 ()" + middle + "5 1\n", QByteArray(), 5},
+        {"cut before the start time", "77 (x)" + middle, std::nullopt, 0},
+        {"cut inside the fields", "77 (x) S 1 2", std::nullopt, 0},
+        {"too large", "77 (x)" + middle + "18446744073709551616 1\n", std::nullopt, 0},
+        {"not a number", "77 (x)" + middle + "12a4 1\n", std::nullopt, 0},
+        {"a sign", "77 (x)" + middle + "-5 1\n", std::nullopt, 0},
+        {"an empty field", "77 (x) S  1 2 3 0 -1 4194304 101 0 0 0 0 0 0 0 20 0 1 0 5 1\n", std::nullopt, 0},
+        {"no name", "77 x" + middle + "5 1\n", std::nullopt, 0},
+        {"reversed parentheses", "77 )x(" + middle + "5 1\n", std::nullopt, 0},
+        {"nothing", "", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<linux_detail::ProcessStat> fields = linux_detail::parseStat(c.stat);
+        ASSERT_EQ(fields.has_value(), c.comm.has_value());
+        if (fields) {
+            EXPECT_EQ(fields->comm, *c.comm);
+            EXPECT_EQ(fields->startTime, c.startTime);
+        }
+    }
+}
+
+TEST_F(ProcessServices, WalkReportsWhenEachProcessStarted) {
+    Child earlier(sleeperNamed("earlier"));
+    ASSERT_TRUE(earlier.started());
+    const std::uint64_t earlierStart = listedStartTime(earlier.id());
+    // Start times are in ticks: the next one may only start in a later tick.
+    timespec pause{0, 30'000'000};
+    ::nanosleep(&pause, nullptr);
+    Child later(sleeperNamed("later"));
+    ASSERT_TRUE(later.started());
+    const std::uint64_t laterStart = listedStartTime(later.id());
+    EXPECT_GT(earlierStart, 0u);
+    EXPECT_GT(laterStart, earlierStart);
+    EXPECT_EQ(listedStartTime(earlier.id()), earlierStart) << "the same at every walk";
+    const std::uint64_t ownStart = listedStartTime(static_cast<std::uint32_t>(::getpid()));
+    EXPECT_GT(ownStart, 0u);
+    EXPECT_LE(ownStart, earlierStart) << "the test started before its child";
+}
+
 TEST_F(ProcessServices, DeletedMarkIsCutUnlessTheNameReallyEndsSo) {
     const QString real = sleeperNamed("real (deleted)");
     struct stat info {};
@@ -389,7 +449,7 @@ TEST_F(ProcessServices, AKernelThreadIsListedByNameAndNotOursToEnd) {
         GTEST_SKIP() << "no kernel thread in sight (a process namespace of its own)";
     EXPECT_EQ(listedExeFile(2), QStringLiteral("kthreadd"));
     // The kernel would take the signal without a word: it is not sent.
-    EXPECT_EQ(os_.endProcess(2, QStringLiteral("kthreadd")), EndProcessResult::Refused);
+    EXPECT_EQ(os_.endProcess(2, QStringLiteral("kthreadd"), listedStartTime(2)), EndProcessResult::Refused);
 }
 
 // A stat record with the fields that matter in their places, the others 0.
@@ -442,8 +502,9 @@ TEST_F(ProcessServices, EndingAMatchingProcessAsksItToEnd) {
     Child script(scriptNamed("end-me-too.sh"));
     ASSERT_TRUE(sleeper.started() && script.started());
 
-    EXPECT_EQ(os_.endProcess(sleeper.id(), path("end-me")), EndProcessResult::Ending);
-    EXPECT_EQ(os_.endProcess(script.id(), path("end-me-too.sh")), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(sleeper.id(), path("end-me"), listedStartTime(sleeper.id())), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(script.id(), path("end-me-too.sh"), listedStartTime(script.id())),
+              EndProcessResult::Ending);
     for (Child* child : {&sleeper, &script}) {
         ASSERT_TRUE(child->waitForEnd());
         EXPECT_EQ(child->endingSignal(), SIGTERM) << "the request comes first";
@@ -455,7 +516,8 @@ TEST_F(ProcessServices, EndingForcesAProcessThatIgnoresTheRequest) {
     ASSERT_TRUE(stubborn.started());
     ASSERT_EQ(listedExeFile(stubborn.id()), path("stubborn"));
 
-    EXPECT_EQ(os_.endProcess(stubborn.id(), path("stubborn")), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(stubborn.id(), path("stubborn"), listedStartTime(stubborn.id())),
+              EndProcessResult::Ending);
     ASSERT_TRUE(stubborn.waitForEnd()) << "still running after the grace period";
     EXPECT_EQ(stubborn.endingSignal(), SIGKILL);
 }
@@ -468,10 +530,10 @@ TEST_F(ProcessServices, AProcessBeingEndedIsNotAskedAgain) {
     Child second(program, {"--ignore-term"});
     ASSERT_TRUE(first.started() && second.started());
 
-    EXPECT_EQ(os_.endProcess(first.id(), program), EndProcessResult::Ending);
-    EXPECT_EQ(os_.endProcess(first.id(), program), EndProcessResult::AlreadyEnding);
-    EXPECT_EQ(os_.endProcess(second.id(), program), EndProcessResult::Ending);
-    EXPECT_EQ(os_.endProcess(second.id(), program), EndProcessResult::AlreadyEnding);
+    EXPECT_EQ(os_.endProcess(first.id(), program, listedStartTime(first.id())), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(first.id(), program, listedStartTime(first.id())), EndProcessResult::AlreadyEnding);
+    EXPECT_EQ(os_.endProcess(second.id(), program, listedStartTime(second.id())), EndProcessResult::Ending);
+    EXPECT_EQ(os_.endProcess(second.id(), program, listedStartTime(second.id())), EndProcessResult::AlreadyEnding);
     for (Child* child : {&first, &second}) {
         ASSERT_TRUE(child->waitForEnd()) << "still running after the grace period";
         EXPECT_EQ(child->endingSignal(), SIGKILL);
@@ -483,9 +545,16 @@ TEST_F(ProcessServices, EndingRefusesAndLeavesAloneAProcessThatIsNotTheOneListed
     Child child(sleeper);
     ASSERT_TRUE(child.started());
     const QString other = sleeperNamed("other");
+    const std::uint64_t started = listedStartTime(child.id());
+    ASSERT_NE(started, 0u);
     for (const QString& expected : {other, QStringLiteral("not-me"), QString(), sleeper.toUpper(), sleeper + ' '}) {
         SCOPED_TRACE(expected.toStdString());
-        EXPECT_EQ(os_.endProcess(child.id(), expected), EndProcessResult::Refused);
+        EXPECT_EQ(os_.endProcess(child.id(), expected, started), EndProcessResult::Refused);
+    }
+    // The same program under the same ID, but another start: another instance.
+    for (const std::uint64_t otherStart : {started - 1, started + 1, std::uint64_t{0}}) {
+        SCOPED_TRACE(otherStart);
+        EXPECT_EQ(os_.endProcess(child.id(), sleeper, otherStart), EndProcessResult::Refused);
     }
     EXPECT_FALSE(child.waitForEnd(1s)) << "a refused process is left running";
 }
@@ -495,19 +564,21 @@ TEST_F(ProcessServices, EndingRefusesAProcessThatHasEnded) {
     Child zombie(sleeperNamed("zombie"));
     ASSERT_TRUE(reaped.started() && zombie.started());
     const std::uint32_t reapedId = reaped.id();
+    const std::uint64_t reapedStart = listedStartTime(reapedId);
+    const std::uint64_t zombieStart = listedStartTime(zombie.id());
     reaped.killAndReap();
     zombie.killAndLeaveUnreaped();
 
-    EXPECT_EQ(os_.endProcess(reapedId, path("reaped")), EndProcessResult::Refused);
-    EXPECT_EQ(os_.endProcess(zombie.id(), path("zombie")), EndProcessResult::Refused);
+    EXPECT_EQ(os_.endProcess(reapedId, path("reaped"), reapedStart), EndProcessResult::Refused);
+    EXPECT_EQ(os_.endProcess(zombie.id(), path("zombie"), zombieStart), EndProcessResult::Refused);
 }
 
 TEST_F(ProcessServices, EndingRefusesIdsThatNameNoProcess) {
     // As a signal target 0 is our process group and -1 every process we may signal.
     for (const std::uint32_t processId : {0u, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(processId);
-        EXPECT_EQ(os_.endProcess(processId, QString()), EndProcessResult::Refused);
-        EXPECT_EQ(os_.endProcess(processId, kSleeper), EndProcessResult::Refused);
+        EXPECT_EQ(os_.endProcess(processId, QString(), 0), EndProcessResult::Refused);
+        EXPECT_EQ(os_.endProcess(processId, kSleeper, 0), EndProcessResult::Refused);
     }
 }
 
@@ -525,8 +596,10 @@ QByteArrayList anotherUsersView(const std::vector<std::pair<std::uint32_t, QStri
             for (const auto& [processId, ownPath] : targets) {
                 const std::optional<ProcessEntry> entry = entryOf(processes, processId);
                 const QString seen = entry ? entry->exeFile : QStringLiteral("<not listed>");
-                const bool refusedAsSeen = systemOs().endProcess(processId, seen) == EndProcessResult::Refused;
-                const bool refusedAsOwn = systemOs().endProcess(processId, ownPath) == EndProcessResult::Refused;
+                const std::uint64_t started = entry ? entry->startTime : 0;
+                const bool refusedAsSeen = systemOs().endProcess(processId, seen, started) == EndProcessResult::Refused;
+                const bool refusedAsOwn =
+                    systemOs().endProcess(processId, ownPath, started) == EndProcessResult::Refused;
                 report += seen.toUtf8() + '\n' + (refusedAsSeen && refusedAsOwn ? "refused" : "ending") + '\n';
             }
         }

@@ -95,11 +95,13 @@ void select(ProcessPage* page, std::uint32_t id) {
 // Refuses every request to end, as the system does for another user's process.
 class RefusingOs : public platform::LinuxOs {
 public:
-    platform::EndProcessResult endProcess(std::uint32_t, const QString&) override {
+    platform::EndProcessResult endProcess(std::uint32_t, const QString&, std::uint64_t startTime) override {
         ++requests;
+        askedStartTime = startTime;
         return platform::EndProcessResult::Refused;
     }
     int requests = 0;
+    std::uint64_t askedStartTime = 0;
 };
 
 struct Setup {
@@ -218,6 +220,13 @@ void ProcessPageTest::refusedEndGivesItsMessageAndNoLogLine() {
     answerer.answerNextBox(QMessageBox::Ok);
     s.form->Menu.K1->trigger();
     QCOMPARE(refusing.requests, 1);
+    // The row names the instance the walk saw: its start time goes with the request.
+    std::uint64_t listedStart = 0;
+    for (const platform::ProcessEntry& entry : refusing.walkProcesses())
+        if (entry.processId == id)
+            listedStart = entry.startTime;
+    QVERIFY(listedStart != 0);
+    QCOMPARE(refusing.askedStartTime, listedStart);
     QCOMPARE(answerer.boxes().size(), size_t(2));
     QCOMPARE(answerer.boxes()[1].text, QStringLiteral("无法终止【guarded】"));
     QCOMPARE(answerer.boxes()[1].caption, QStringLiteral("注意"));

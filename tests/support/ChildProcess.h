@@ -23,7 +23,7 @@ namespace child_process {
 using namespace std::chrono_literals;
 
 // Long enough for the forced end after the grace period on a loaded machine; a bound, not a measurement.
-constexpr auto kEndLimit = 30s;
+inline constexpr auto kEndLimit = 30s;
 
 // A process the test started. Its input is a pipe the test holds, so a script can block reading it;
 // it says "ready" on its output once it has started, for the kernel finishes an exec (the process's

@@ -27,11 +27,13 @@ public:
 
     std::vector<ProcessEntry> walkProcesses() override;
     std::vector<ModuleEntry> walkModules(std::uint32_t processId) override;
-    EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile) override;
+    EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile,
+                                std::uint64_t expectedStartTime) override;
     std::optional<FileIdentity> runningFile(std::uint32_t processId, const QString& expectedExeFile) override;
 
     std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& name) override;
     void setStartWithSystem(const QString& name, const QString& executablePath, bool enabled) override;
+    void holdTerminationRequests() override;
     void onTerminationRequest(std::function<void()> onRequest) override;
 };
 

@@ -108,23 +108,14 @@ QString bareName(int dir, const QByteArray& comm) {
 
 } // namespace
 
-std::optional<ExeFile> exeFileAt(int dir, bool withFile) {
+std::optional<ExeFile> exeFileAt(int dir, const QByteArray& comm, bool withFile) {
     const std::optional<QByteArray> link = readLinkAt(dir, "exe");
-    const std::optional<QByteArray> comm = readCommAt(dir);
-    if (!comm)
-        return std::nullopt;
-    if (!link) {
-        // A zombie (or a process in its last moment) has no executable any more: it has ended.
-        // Only then is its state worth the read; a process with an executable is alive.
-        const std::optional<ProcessStat> stat = readStatAt(dir);
-        if (!stat || stat->hasEnded())
-            return std::nullopt;
-        return ExeFile{bareName(dir, *comm), std::nullopt};
-    }
+    if (!link)
+        return ExeFile{bareName(dir, comm), std::nullopt};
 
     QByteArray path = *link;
     // The usual case needs nothing more: the kernel named the process after its executable.
-    const bool renamed = path.endsWith(kDeletedMark) || !commMatches(*comm, fileNamePart(path));
+    const bool renamed = path.endsWith(kDeletedMark) || !commMatches(comm, fileNamePart(path));
     struct stat running {};
     if ((renamed || withFile) && ::fstatat(dir, "exe", &running, 0) != 0)
         return std::nullopt;
@@ -133,8 +124,8 @@ std::optional<ExeFile> exeFileAt(int dir, bool withFile) {
         // A program run from a memory file has no path: its name is the memory file's.
         if (path.size() != link->size() && namesKernelMemory(path))
             return ExeFile{QFile::decodeName(path.sliced(1)), std::nullopt};
-        if (!commMatches(*comm, fileNamePart(path))) {
-            if (std::optional<ExeFile> script = scriptAt(dir, *comm, running)) {
+        if (!commMatches(comm, fileNamePart(path))) {
+            if (std::optional<ExeFile> script = scriptAt(dir, comm, running)) {
                 if (!withFile)
                     script->file.reset();
                 return script;

@@ -23,9 +23,10 @@ struct ExeFile {
 //   that file is seen to begin with a "#!" line naming the running executable;
 // - where the executable is not ours to see (another user's process, a kernel thread), the bare
 //   name: the untruncated one from the command line when it matches `comm`, else `comm`.
-// Nothing when the process has gone, also when it has ended and waits as a zombie to be reaped.
-// Ending a process checks its identity with this same function.
+// `comm` is the process's name from its "stat" file; a process that has ended (a zombie) is for
+// the caller, who read that file, to leave out. Nothing when the process has gone. Ending a
+// process checks its identity with this same function.
 // `withFile` also gives the identity of the file the path names; the walk goes without.
-std::optional<ExeFile> exeFileAt(int dir, bool withFile = false);
+std::optional<ExeFile> exeFileAt(int dir, const QByteArray& comm, bool withFile = false);
 
 } // namespace tarvonel::platform::linux_detail

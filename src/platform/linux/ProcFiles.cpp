@@ -1,9 +1,13 @@
 #include "platform/linux/ProcFiles.h"
 
+#include <limits>
+#include <type_traits>
+
 #include "platform/linux/Fd.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +21,13 @@ constexpr qsizetype kLinkLimit = 64 * 1024;
 // Enough for an interpreter, its "#!" argument and a script path; a longer argument is left out.
 constexpr qsizetype kArgumentsLimit = 32 * 1024;
 constexpr qsizetype kCommLength = 15; // TASK_COMM_LEN less its terminating zero
+// A "stat" line is some 300 bytes; its name part is at most 64.
+constexpr qsizetype kStatLimit = 4096;
+// Field 22 counted from field 3, the first after the name in parentheses.
+// Fields of the "stat" line counted from the first after the name (field 3, the state).
+constexpr int kStateFieldAfterName = 3 - 3;
+constexpr int kFlagsFieldAfterName = 9 - 3;
+constexpr int kStartTimeFieldAfterName = 22 - 3;
 
 } // namespace
 
@@ -64,52 +75,58 @@ std::optional<QByteArray> readFileAt(int dir, const char* name, qsizetype limit)
     return data;
 }
 
-std::optional<QByteArray> readCommAt(int dir) {
-    Fd file(::openat(dir, "comm", O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file.valid())
-        return std::nullopt;
-    // One record of at most 16 bytes: a single read gives all of it.
-    char buffer[64];
-    ssize_t got;
-    do
-        got = ::read(file.get(), buffer, sizeof buffer);
-    while (got < 0 && errno == EINTR);
-    if (got < 0)
-        return std::nullopt;
-    QByteArray comm(buffer, got);
-    if (comm.endsWith('\n'))
-        comm.chop(1);
-    return comm;
-}
-
-std::optional<ProcessStat> parseStat(const QByteArray& record) {
-    // "pid (comm) state ppid pgrp session tty_nr tpgid flags ... starttime": the name may hold
-    // blanks and parentheses, so the fields start after its last ')'.
-    const qsizetype close = record.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = record.mid(close + 1).trimmed().split(' ');
-    // Fields 3 (state), 9 (flags) and 22 (starttime) of the record, counted from 1.
-    constexpr qsizetype stateAt = 0;
-    constexpr qsizetype flagsAt = 6;
-    constexpr qsizetype startTimeAt = 19;
-    if (fields.size() <= startTimeAt || fields[stateAt].size() != 1)
-        return std::nullopt;
-    bool flagsRead = false;
-    bool startRead = false;
-    ProcessStat stat;
-    stat.state = fields[stateAt].front();
-    stat.flags = fields[flagsAt].toUInt(&flagsRead);
-    stat.startTime = fields[startTimeAt].toULongLong(&startRead);
-    if (!flagsRead || !startRead)
-        return std::nullopt;
-    return stat;
-}
-
 std::optional<ProcessStat> readStatAt(int dir) {
     // One line, a few hundred bytes whatever the process.
-    const std::optional<QByteArray> record = readFileAt(dir, "stat", 4096);
-    return record ? parseStat(*record) : std::nullopt;
+    const std::optional<QByteArray> stat = readFileAt(dir, "stat", kStatLimit);
+    if (!stat)
+        return std::nullopt;
+    return parseStat(*stat);
+}
+
+std::optional<ProcessStat> parseStat(QByteArrayView stat) {
+    // "PID (NAME) STATE ...": the name may hold blanks and parentheses of its own, so it runs from
+    // the first "(" to the last ")".
+    const qsizetype nameStart = stat.indexOf('(');
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameStart < 0 || nameEnd < nameStart)
+        return std::nullopt;
+    ProcessStat fields;
+    fields.comm = stat.sliced(nameStart + 1, nameEnd - nameStart - 1).toByteArray();
+    auto number = [](QByteArrayView digits, auto& value) {
+        using Value = std::remove_reference_t<decltype(value)>;
+        value = 0;
+        for (const char c : digits) {
+            const auto digit = static_cast<Value>(c - '0');
+            if (c < '0' || c > '9' || value > (std::numeric_limits<Value>::max() - digit) / 10)
+                return false;
+            value = static_cast<Value>(value * 10 + digit);
+        }
+        return true;
+    };
+    qsizetype position = nameEnd + 1;
+    for (int field = 0; field <= kStartTimeFieldAfterName; ++field) {
+        if (position >= stat.size() || stat[position] != ' ')
+            return std::nullopt;
+        const qsizetype start = ++position;
+        while (position < stat.size() && stat[position] != ' ' && stat[position] != '\n')
+            ++position;
+        if (position == start)
+            return std::nullopt;
+        const QByteArrayView text = stat.sliced(start, position - start);
+        if (field == kStateFieldAfterName) {
+            if (text.size() != 1)
+                return std::nullopt;
+            fields.state = text.front();
+        } else if (field == kFlagsFieldAfterName) {
+            if (!number(text, fields.flags))
+                return std::nullopt;
+        } else if (field == kStartTimeFieldAfterName) {
+            if (!number(text, fields.startTime))
+                return std::nullopt;
+            return fields;
+        }
+    }
+    return std::nullopt;
 }
 
 QList<QByteArray> readArgumentsAt(int dir, qsizetype count) {

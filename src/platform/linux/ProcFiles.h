@@ -19,14 +19,16 @@ std::optional<QByteArray> readLinkAt(int dir, const char* name);
 // At most `limit` bytes of the file `name` under `dir`; nothing when it cannot be opened or read.
 std::optional<QByteArray> readFileAt(int dir, const char* name, qsizetype limit);
 
-// The process's name as the kernel keeps it (a program's cut to 15 bytes), without the line end.
-std::optional<QByteArray> readCommAt(int dir);
 
-// What /proc/PID/stat tells of a process's life.
+// What the program reads of a process's "stat" file.
 struct ProcessStat {
-    char state = '?';            // R, S, D, ... Z a zombie, X dead
-    std::uint32_t flags = 0;     // the kernel's PF_ bits
-    std::uint64_t startTime = 0; // clock ticks after boot: with the ID, names one process for good
+    // Field 2: the process's name as the kernel keeps it (a program's cut to 15 bytes).
+    QByteArray comm;
+    char state = '?';        // field 3: R, S, D, ... Z a zombie, X dead
+    std::uint32_t flags = 0; // field 9: the kernel's PF_ bits
+    // Field 22: when the process started, in clock ticks since boot. With the process ID it names
+    // one process for good, however often the ID is handed out again.
+    std::uint64_t startTime = 0;
 
     bool hasEnded() const { return state == 'Z' || state == 'X'; }
     bool isKernelThread() const { return (flags & 0x00200000u) != 0; } // PF_KTHREAD
@@ -34,8 +36,8 @@ struct ProcessStat {
 
 // The process's stat record; nothing when it cannot be read or makes no sense.
 std::optional<ProcessStat> readStatAt(int dir);
-// The same from the record's text (for tests).
-std::optional<ProcessStat> parseStat(const QByteArray& record);
+// The fields from the text of a "stat" file; nothing for a text that is not one.
+std::optional<ProcessStat> parseStat(QByteArrayView stat);
 
 // The first `count` complete arguments of the process's command line; fewer when it has fewer.
 QList<QByteArray> readArgumentsAt(int dir, qsizetype count);

@@ -168,8 +168,13 @@ std::vector<ProcessEntry> LinuxOs::walkProcesses() {
         const Fd directory(::openat(procDirectory, entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!directory.valid())
             continue;
-        if (std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get()))
-            processes.push_back(ProcessEntry{*processId, std::move(exeFile->path)});
+        // One read of the stat file gives the name and the start time, and tells an ended process
+        // (a zombie waiting to be reaped), which is left out.
+        const std::optional<linux_detail::ProcessStat> stat = linux_detail::readStatAt(directory.get());
+        if (!stat || stat->hasEnded())
+            continue;
+        if (std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm))
+            processes.push_back(ProcessEntry{*processId, std::move(exeFile->path), stat->startTime});
     }
     return processes;
 }
@@ -205,7 +210,8 @@ std::vector<ModuleEntry> LinuxOs::walkModules(std::uint32_t processId) {
     return modules;
 }
 
-EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& expectedExeFile) {
+EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& expectedExeFile,
+                                     std::uint64_t expectedStartTime) {
     if (!isProcessId(processId))
         return EndProcessResult::Refused;
     Fd pidfd(openPidfd(static_cast<pid_t>(processId)));
@@ -216,12 +222,15 @@ EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& exp
     const Fd directory = openProcessDirectory(processId);
     if (!directory.valid())
         return EndProcessResult::Refused;
-    const std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get());
+    const std::optional<linux_detail::ProcessStat> stat = linux_detail::readStatAt(directory.get());
+    // The same program started again under the ID is another process all the same.
+    if (!stat || stat->startTime != expectedStartTime)
+        return EndProcessResult::Refused;
+    const std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm);
     if (!exeFile || exeFile->path != expectedExeFile)
         return EndProcessResult::Refused;
     // A kernel thread takes the signal without a word and goes on.
-    const std::optional<linux_detail::ProcessStat> stat = linux_detail::readStatAt(directory.get());
-    if (!stat || stat->hasEnded() || stat->isKernelThread())
+    if (stat->hasEnded() || stat->isKernelThread())
         return EndProcessResult::Refused;
     const EndingProcesses::Process process{processId, stat->startTime};
     if (endingProcesses().contains(process))
@@ -238,7 +247,10 @@ std::optional<FileIdentity> LinuxOs::runningFile(std::uint32_t processId, const 
     const Fd directory = openProcessDirectory(processId);
     if (!directory.valid())
         return std::nullopt;
-    const std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), true);
+    const std::optional<linux_detail::ProcessStat> stat = linux_detail::readStatAt(directory.get());
+    if (!stat || stat->hasEnded())
+        return std::nullopt;
+    const std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm, true);
     if (!exeFile || exeFile->path != expectedExeFile)
         return std::nullopt;
     return exeFile->file;

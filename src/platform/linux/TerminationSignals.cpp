@@ -35,11 +35,11 @@ SignalBridge& bridge() {
 
 } // namespace
 
-void LinuxOs::onTerminationRequest(std::function<void()> onRequest) {
+void LinuxOs::holdTerminationRequests() {
     SignalBridge& b = bridge();
-    b.onRequest = std::move(onRequest);
-    if (b.notifier)
+    if (b.writeEnd.valid())
         return;
+    // Until the event loop reads it, the pipe keeps each request: none is lost to an early signal.
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         linux_detail::throwErrno("pipe", QStringLiteral("signal pipe"));
@@ -47,7 +47,22 @@ void LinuxOs::onTerminationRequest(std::function<void()> onRequest) {
     b.writeEnd.reset(ends[1]);
     signalPipeWriteEnd = ends[1];
 
-    b.notifier = std::make_unique<QSocketNotifier>(ends[0], QSocketNotifier::Read);
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
+void LinuxOs::onTerminationRequest(std::function<void()> onRequest) {
+    holdTerminationRequests();
+    SignalBridge& b = bridge();
+    b.onRequest = std::move(onRequest);
+    if (b.notifier)
+        return;
+    // A request held before now makes the pipe readable already: it is acted on at the loop's first turn.
+    b.notifier = std::make_unique<QSocketNotifier>(b.readEnd.get(), QSocketNotifier::Read);
     QObject::connect(b.notifier.get(), &QSocketNotifier::activated, [] {
         SignalBridge& active = bridge();
         char drained[64];
@@ -56,13 +71,6 @@ void LinuxOs::onTerminationRequest(std::function<void()> onRequest) {
         if (active.onRequest)
             active.onRequest();
     });
-
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(signalNumber, &action, nullptr);
 }
 
 } // namespace tarvonel::platform

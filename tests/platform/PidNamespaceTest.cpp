@@ -1,0 +1,90 @@
+// Ending a process whose ID has been handed out again. Only a PID namespace of the test's own can
+// make the system reuse an ID on demand, so this program runs as the first process of one
+// (tests/platform/run_in_pid_namespace.sh), where it may choose the next ID.
+#include "platform/Os.h"
+#include "support/ChildProcess.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <optional>
+
+namespace tarvonel::platform {
+namespace {
+
+using child_process::Child;
+
+constexpr int kRounds = 20;
+
+std::optional<ProcessEntry> listed(std::uint32_t processId) {
+    for (const ProcessEntry& entry : systemOs().walkProcesses())
+        if (entry.processId == processId)
+            return entry;
+    return std::nullopt;
+}
+
+// Makes the next process started in this namespace get `processId`.
+bool nextProcessGets(std::uint32_t processId) {
+    QFile lastId(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+    return lastId.open(QIODevice::WriteOnly) && lastId.write(QByteArray::number(processId - 1)) > 0;
+}
+
+// The system's clock of process start times, in its own ticks.
+std::uint64_t ticksSinceBoot() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const auto perSecond = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+    return static_cast<std::uint64_t>(now.tv_sec) * perSecond +
+           static_cast<std::uint64_t>(now.tv_nsec) * perSecond / 1000000000u;
+}
+
+// Start times are counted in ticks: a newcomer started within the tick of the one it replaces
+// would look the same. Real reuse takes the system through its whole range of IDs first.
+void waitForTheNextTick(std::uint64_t startTime) {
+    while (ticksSinceBoot() <= startTime + 1)
+        ::usleep(2000);
+}
+
+TEST(PidNamespace, ARowForAnEndedInstanceDoesNotEndTheOneThatTookItsId) {
+    ASSERT_EQ(::getpid(), 1) << "run this program through run_in_pid_namespace.sh";
+    QTemporaryDir folder;
+    const QString program = QFileInfo(folder.path()).canonicalFilePath() + "/reused-sleeper";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVONEL_SLEEPER), program));
+
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::optional<ProcessEntry> ended;
+        {
+            Child first(program);
+            ASSERT_TRUE(first.started());
+            ended = listed(first.id());
+            ASSERT_TRUE(ended);
+            ASSERT_EQ(ended->exeFile, program);
+            waitForTheNextTick(ended->startTime);
+            first.killAndReap();
+        }
+        // The row still shows the ended instance; the same program now runs under its ID.
+        ASSERT_TRUE(nextProcessGets(ended->processId)) << "no choosing of IDs in this namespace";
+        Child newcomer(program);
+        ASSERT_TRUE(newcomer.started());
+        ASSERT_EQ(newcomer.id(), ended->processId) << "the ID was not handed out again";
+        const std::optional<ProcessEntry> running = listed(newcomer.id());
+        ASSERT_TRUE(running);
+        ASSERT_EQ(running->exeFile, ended->exeFile);
+        ASSERT_NE(running->startTime, ended->startTime);
+
+        EXPECT_EQ(systemOs().endProcess(ended->processId, ended->exeFile, ended->startTime), EndProcessResult::Refused);
+        EXPECT_FALSE(newcomer.waitForEnd(std::chrono::seconds(0))) << "the newcomer was ended";
+        // Its own row ends it.
+        EXPECT_EQ(systemOs().endProcess(running->processId, running->exeFile, running->startTime),
+                  EndProcessResult::Ending);
+        EXPECT_TRUE(newcomer.waitForEnd());
+    }
+}
+
+} // namespace
+} // namespace tarvonel::platform
