@@ -22,6 +22,7 @@
 #include "eventlog/LogExport.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/TextSaveDialog.h"
 #include "widgets/ImageLibrary.h"
 #include "widgets/MessageBox.h"
 
@@ -107,14 +108,7 @@ LogPage::LogPage(platform::Os& os, EventLog& log, bool& cleanFlag, QWidget* pare
 QFileDialog* LogPage::saveDialog() {
     // Made when first needed: a file dialog costs memory and a folder watcher from the moment it exists.
     if (!SaveDialog) {
-        SaveDialog = new QFileDialog(this, QString(), QString(), QStringLiteral("文本文件(*.txt)"));
-        SaveDialog->setObjectName("SaveDialog");
-        SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialog->setFileMode(QFileDialog::AnyFile);
-        SaveDialog->setDefaultSuffix("txt");
-        // The page asks its own overwrite question, with its own words.
-        SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-        SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        SaveDialog = makeTextSaveDialog(this, "SaveDialog");
         SaveDialog->selectFile("logo.txt");
     }
     return SaveDialog;

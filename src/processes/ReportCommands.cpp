@@ -22,6 +22,7 @@
 #include "BuildInfo.h"
 #include "processes/ProcessListModel.h"
 #include "processes/ProcessPage.h"
+#include "widgets/TextSaveDialog.h"
 #include "widgets/MessageBox.h"
 
 namespace tarvonel {
@@ -111,16 +112,8 @@ ReportCommands::~ReportCommands() = default;
 
 QFileDialog* ReportCommands::saveDialog() {
     // Made when first needed: a file dialog costs memory and a folder watcher from the moment it exists.
-    if (!ProcSaveDialog) {
-        ProcSaveDialog = new QFileDialog(owner_, QString(), QString(), QStringLiteral("文本文件(*.txt)"));
-        ProcSaveDialog->setObjectName("ProcSaveDialog");
-        ProcSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-        ProcSaveDialog->setFileMode(QFileDialog::AnyFile);
-        ProcSaveDialog->setDefaultSuffix("txt");
-        // The overwrite question is the program's own, asked after the report is built.
-        ProcSaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-        ProcSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    }
+    if (!ProcSaveDialog)
+        ProcSaveDialog = widgets::makeTextSaveDialog(owner_, "ProcSaveDialog");
     return ProcSaveDialog;
 }
 
