@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QCoreApplication>
+#include <QDir>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -24,12 +25,16 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 
+#include <cstdio>
+
 #include "BuildInfo.h"
+#include "app/ProgramOpenDialog.h"
 #include "app/SettingsStore.h"
 #include "app/SetupPage.h"
 #include "app/TAbout.h"
 #include "app/TCheckPassForm.h"
 #include "app/TrayMenu.h"
+#include "platform/ErrorReason.h"
 #include "monitor/ExecuteFile.h"
 #include "widgets/MessageBox.h"
 #include "processes/ReportCommands.h"
@@ -64,17 +69,19 @@ QByteArray readWholeFile(const QString& path) {
 
 } // namespace
 
-TProcessForm::TProcessForm(platform::Os& os, QString programFolder, QWidget* parent)
-    : QMainWindow(parent), os_(os), programFolder_(std::move(programFolder)),
-      EventLog_(os, programFolder_ + "/logo.txt") {
+TProcessForm::TProcessForm(platform::Os& os, ProgramFolders folders, QWidget* parent)
+    : QMainWindow(parent), os_(os), folders_(std::move(folders)), EventLog_(os, folders_.log + "/logo.txt") {
     setObjectName("ProcessForm");
     buildFrame();
     runGuarded([this] { FormCreate(); });
 }
 
+TProcessForm::TProcessForm(platform::Os& os, const QString& programFolder, QWidget* parent)
+    : TProcessForm(os, ProgramFolders::beside(programFolder), parent) {}
+
 TProcessForm::~TProcessForm() = default;
 
-QString TProcessForm::settingsPath() const { return programFolder_ + "/PROC.INI"; }
+QString TProcessForm::settingsPath() const { return folders_.settings + "/PROC.INI"; }
 
 void TProcessForm::buildFrame() {
     setWindowTitle(programName);
@@ -89,11 +96,7 @@ void TProcessForm::buildFrame() {
     PageControl->setObjectName("PageControl");
     PageControl->tabBar()->setCursor(Qt::PointingHandCursor);
     PageControl->tabBar()->setMouseTracking(true);
-    OpenDialog = new QFileDialog(this, QString(), QString(), QStringLiteral("程序(*.EXE *.exe);;所有文件(*)"));
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setDefaultSuffix("exe");
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog = makeProgramOpenDialog(this, os_);
 
     pageContext_.reset(new PageContext{os_, EventLog_, this, OpenDialog, {}, {}, {}});
     pageContext_->iconOf = [this](const QString& fileName) { return GetIco(fileName); };
@@ -128,12 +131,15 @@ void TProcessForm::buildFrame() {
     hintPanel_ = new QLabel(bar);
     hintPanel_->setObjectName("HintPanel");
     hintPanel_->setFixedWidth(250);
+    hintPanel_->setTextFormat(Qt::PlainText);
     noticePanel_ = new QLabel(QStringLiteral("%1 版权所有").arg(QString::fromUtf8(build::makerName)), bar);
     noticePanel_->setObjectName("NoticePanel");
     noticePanel_->setAlignment(Qt::AlignCenter);
     bar->addWidget(hintPanel_);
     bar->addWidget(noticePanel_, 1);
     setStatusBar(bar);
+    // One line, whatever hint shows: the pages never move.
+    bar->setFixedHeight(bar->sizeHint().height());
 
     MenuImage = new QLabel(this);
     MenuImage->setObjectName("MenuImage");
@@ -307,6 +313,8 @@ StoredSettings TProcessForm::collectSettings() const {
 }
 
 void TProcessForm::writeSettingsFile() {
+    if (!folders_.portable)
+        os_.makeFolder(folders_.settings); // the user may have removed it meanwhile
     // Read afresh: whatever another program wrote to the file meanwhile is kept.
     IniFile file(readWholeFile(settingsPath()));
     writeSettings(file, collectSettings());
@@ -322,7 +330,13 @@ void TProcessForm::FormClose() {
     // No tick may land between the close and the program's end.
     for (QTimer* timer : {ProcTabSheet->Timer, ControlTabSheet->AppRunTimer, ProgramTabSheet->AppTimer})
         timer->stop();
-    runGuarded([this] { writeSettingsFile(); });
+    runGuarded([this] {
+        try {
+            writeSettingsFile();
+        } catch (const OsError& error) {
+            reportUnsavedSettings(error);
+        }
+    });
     runGuarded([this] {
         os_.setStartWithSystem(programName, QCoreApplication::applicationFilePath(), state_.StartFlag);
     });
@@ -337,6 +351,23 @@ void TProcessForm::FormClose() {
     emit closed();
 }
 
+void TProcessForm::closeOnRequest() {
+    closingOnRequest_ = true;
+    if (!closed_)
+        close();
+}
+
+// Never a silent loss: the user learns that this run's changes are gone, and why.
+void TProcessForm::reportUnsavedSettings(const OsError& error) {
+    const QString text = QStringLiteral("设置文件【%1】无法写入（%2），这次运行中更改的设置没有保存！")
+                             .arg(QDir::toNativeSeparators(settingsPath()), platform::errorReason(error));
+    if (closingOnRequest_) {
+        std::fprintf(stderr, "tarvonel: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    showMessage(this, text, QStringLiteral("错误"), BoxIcon::Error);
+}
+
 void TProcessForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
@@ -344,10 +375,16 @@ void TProcessForm::closeEvent(QCloseEvent* event) {
 
 bool TProcessForm::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
-        hintPanel_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        showHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
+}
+
+// The panel holds one line: the lines of a longer hint follow each other, cut at the panel's edge.
+void TProcessForm::showHint(const QString& hint) {
+    const QString oneLine = hint.split('\n', Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    hintPanel_->setText(hintPanel_->fontMetrics().elidedText(oneLine, Qt::ElideRight, hintPanel_->contentsRect().width()));
 }
 
 QIcon TProcessForm::GetIco(const QString& fileName) const {
@@ -484,7 +521,12 @@ void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
 void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
 void TProcessForm::P4Click() { openFileVersionWindow(this, os_, *ProcTabSheet); }
 void TProcessForm::N13Click() {
-    if (ExecuteFile(os_, this, programFolder_ + "/ProcHelp.chm", QString(), QString()) <= 32)
+    int result = ExecuteFile(os_, this, folders_.help + "/ProcHelp.chm", QString(), QString());
+    // Few desktops here open a compiled help file; the same pages as HTML open in any browser.
+    const QString pages = folders_.help + "/help/index.htm";
+    if (result <= 32 && os_.isExistingFile(pages))
+        result = ExecuteFile(os_, this, pages, QString(), QString());
+    if (result <= 32)
         showMessage(this, QStringLiteral("帮助文件ProcHelp.chm没找到！"), QStringLiteral("错误"), BoxIcon::Error);
 }
 

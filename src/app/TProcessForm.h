@@ -8,8 +8,10 @@
 
 #include "app/IniFile.h"
 #include "app/MainMenu.h"
+#include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
 #include "eventlog/EventLog.h"
+#include "platform/Error.h"
 #include "monitor/MonitorList.h"
 #include "updater/UpdateList.h"
 
@@ -35,8 +37,10 @@ struct StoredSettings;
 class TProcessForm : public QMainWindow {
     Q_OBJECT
 public:
-    // `programFolder` holds PROC.INI and logo.txt (the executable's folder, or a test's).
-    TProcessForm(platform::Os& os, QString programFolder, QWidget* parent = nullptr);
+    // `folders` say where PROC.INI, logo.txt and the help live (an install's, or a test's).
+    TProcessForm(platform::Os& os, ProgramFolders folders, QWidget* parent = nullptr);
+    // Everything in one folder, as a portable copy keeps it.
+    TProcessForm(platform::Os& os, const QString& programFolder, QWidget* parent = nullptr);
     ~TProcessForm() override;
 
     QTabWidget* PageControl = nullptr;
@@ -68,6 +72,9 @@ public:
     void PageControlChange();
     void X1Click();
     void FormClose();
+    // The close the system or the session asks for: the usual close, but nothing waits for the
+    // user then; settings that cannot be saved are reported on the standard error stream.
+    void closeOnRequest();
 
     void RestoreForm();
     void N5Click();
@@ -112,9 +119,11 @@ private:
     void applySettings(const StoredSettings& settings);
     StoredSettings collectSettings() const;
     void writeSettingsFile();
+    void reportUnsavedSettings(const OsError& error);
+    void showHint(const QString& hint);
 
     platform::Os& os_;
-    QString programFolder_;
+    ProgramFolders folders_;
     ProgramState state_;
     std::optional<IniFile> SettingsFile;
     EventLog EventLog_;
@@ -126,6 +135,7 @@ private:
     bool selectingPageFromCode_ = false;
     bool trayIsStatusNotifier_ = false;
     bool closed_ = false;
+    bool closingOnRequest_ = false;
 };
 
 } // namespace tarvonel

@@ -37,6 +37,7 @@
 #include "widgets/PageContext.h"
 #include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
+#include "widgets/RowLabel.h"
 #include "widgets/TimedControls.h"
 
 namespace tarvonel {
@@ -285,12 +286,8 @@ void ProgramPage::AppListBox1DrawItem(QPainter* canvas, const QStyleOptionViewIt
         if (!icon.isNull())
             canvas->drawPixmap(rect.left() + 1, rect.top(), icon.pixmap(16, 16));
         const int iconWidth = AppListBox1->style()->pixelMetric(QStyle::PM_LargeIconSize);
-        canvas->setFont(AppListBox1->font());
         canvas->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        const QFontMetrics metrics(AppListBox1->font());
-        const QRect textRect(rect.left() + iconWidth - 5, rect.top(), metrics.horizontalAdvance(entry.label) + 1,
-                             metrics.height());
-        canvas->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.label);
+        drawRowLabel(*canvas, rect, rect.left() + iconWidth - 5, AppListBox1->font(), entry.label);
         canvas->restore();
     }
     if (option.state & QStyle::State_HasFocus) {

@@ -269,8 +269,11 @@ void WindowTest::unwritableFolderStillStartsAndCloses() {
     TProcessForm form(platform::systemOs(), folder.dir.path());
     QSignalSpy closed(&form, &TProcessForm::closed);
     widgets::runGuarded([&] { form.eventLog().append(QStringLiteral(" 一行")); }); // lost, silently
+    MessageBoxAnswerer answerer; // the settings that cannot be saved are reported
+    answerer.answerNextBox(QMessageBox::Ok);
     form.close();
     QCOMPARE(closed.count(), 1);
+    QCOMPARE(answerer.boxes().size(), size_t(1));
     QVERIFY(QFileInfo(folder.path("logo.txt")).isDir());
     QVERIFY(QFileInfo(folder.path("PROC.INI")).isDir());
     QCOMPARE(QDir(folder.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0); // no temporary left

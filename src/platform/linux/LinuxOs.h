@@ -27,6 +27,10 @@ public:
     std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& name) override;
     void setStartWithSystem(const QString& name, const QString& executablePath, bool enabled) override;
     void onTerminationRequest(std::function<void()> onRequest) override;
+
+    UserFolders userFolders() const override;
+    bool isWritableFolder(const QString& path) const override;
+    void makeFolder(const QString& path) override;
 };
 
 } // namespace tarvonel::platform
