@@ -1,0 +1,225 @@
+# The harness the end-to-end runs share: results, processes started and ended, a private
+# environment, its own Xvfb and session bus, and tools on X windows. Sourced, never run.
+#   e2e_begin LIMIT_SECONDS      a temporary folder in $tmp, every started pid in started[], a watchdog
+#   e2e_private_environment      HOME, XDG folders and the runtime folder below $tmp, C.UTF-8
+#   e2e_start_xvfb               DISPLAY, XAUTHORITY, root_window
+#   e2e_start_session_bus [RUNNER...]   DBUS_SESSION_BUS_ADDRESS; the bus started through RUNNER
+#   e2e_summary NAME             the closing line "NAME: N passed, N failed"; the status
+# A script may define save_artifacts, which the cleanup calls last.
+
+passed=0
+failed=0
+pass() { echo "PASS: $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+check() { # check "description" command...
+    local description=$1
+    shift
+    if "$@"; then pass "$description"; else fail "$description"; fi
+}
+note() { echo "      $*"; }
+
+# ---- everything started here is ended here ----------------------------------------------------
+tmp=
+started=() # pids, in start order
+watchdog=
+
+stop_pid() { # TERM, a bounded wait, then KILL
+    local pid=$1 i
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+e2e_cleanup() {
+    local i
+    trap - EXIT INT TERM HUP PIPE
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        stop_pid "${started[i]}"
+    done
+    [[ -n "$watchdog" ]] && stop_pid "$watchdog"
+    declare -F save_artifacts >/dev/null && save_artifacts
+    if [[ "${TARVONEL_E2E_KEEP:-0}" == 1 ]]; then
+        echo "kept $tmp"
+    else
+        rm -rf "$tmp"
+    fi
+}
+
+e2e_begin() { # e2e_begin LIMIT_SECONDS: the whole run ends by itself well before ctest's limit
+    local limit=$1
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvonel-e2e.XXXXXX")
+    trap e2e_cleanup EXIT
+    trap 'echo "FAIL: interrupted"; exit 130' INT TERM HUP PIPE
+    (
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        sleep "$limit" &
+        sleeper=$!
+        wait "$sleeper"
+        echo "FAIL: the end-to-end run took more than $limit s"
+        kill -TERM $$
+    ) &
+    watchdog=$!
+}
+
+wait_for() { # wait_for SECONDS command... : polls until the command succeeds
+    local seconds=$1 i
+    shift
+    for ((i = 0; i < seconds * 5; i++)); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# Waits (bounded) for a process to end; sets exit_status, returns 1 when it is still running.
+exit_status=
+await_exit() {
+    local pid=$1 seconds=$2
+    if wait_for "$seconds" gone "$pid"; then
+        wait "$pid"
+        exit_status=$?
+        return 0
+    fi
+    exit_status=
+    return 1
+}
+
+e2e_require() { # e2e_require TOOL...
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "FAIL: $tool is missing (run scripts/setup-debian.sh)"
+            exit 1
+        fi
+    done
+}
+
+# ---- a private environment ---------------------------------------------------------------------
+e2e_private_environment() {
+    unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER XDG_SESSION_TYPE \
+        XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
+        QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS GTK_MODULES XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
+    export HOME=$tmp/home
+    export XDG_CONFIG_HOME=$HOME/.config
+    export XDG_CACHE_HOME=$HOME/.cache
+    export XDG_DATA_HOME=$HOME/.local/share
+    export XDG_RUNTIME_DIR=$tmp/runtime
+    export LANG=C.UTF-8 LC_ALL=C.UTF-8
+    export QT_QPA_PLATFORM=xcb
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR" "$HOME"
+}
+
+# ---- X server on a free display ----------------------------------------------------------------
+# The server reads every cookie of its -auth file; the client entry for the display it picks
+# (-displayfd) is added once its number is known.
+xvfb_pid=
+root_window=
+e2e_start_xvfb() {
+    local cookie display_number
+    export XAUTHORITY=$tmp/Xauthority
+    cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    : >"$XAUTHORITY"
+    xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+    : >"$tmp/displayfd"
+    Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1280x800x24 \
+        3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    started+=("$xvfb_pid")
+    displayfd_written() { [[ -s "$tmp/displayfd" ]] || ! alive "$xvfb_pid"; }
+    wait_for 20 displayfd_written
+    display_number=$(tr -dc '0-9' <"$tmp/displayfd")
+    if [[ -z "$display_number" ]] || ! alive "$xvfb_pid"; then
+        cat "$tmp/xvfb.log"
+        echo "FAIL: Xvfb did not start"
+        exit 1
+    fi
+    export DISPLAY=:$display_number
+    xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+    if ! xwininfo -root >/dev/null 2>&1; then
+        echo "FAIL: cannot reach Xvfb on $DISPLAY"
+        exit 1
+    fi
+    pass "Xvfb runs on $DISPLAY"
+    root_window=$(xwininfo -root | awk '/Window id:/ {print $4}')
+}
+
+# ---- a private session bus: no status-notifier host, nothing activated -------------------------
+dbus_pid=
+e2e_start_session_bus() { # e2e_start_session_bus [RUNNER...]: RUNNER starts the bus as another user
+    mkdir -p "$tmp/bus"
+    cat >"$tmp/bus/session-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$tmp/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    : >"$tmp/bus/address"
+    # A bus started as another user writes its address and socket as that user, the owner of HOME.
+    [[ $# -gt 0 ]] && chown --reference="$HOME" "$tmp/bus" "$tmp/bus/address"
+    "$@" dbus-daemon --config-file="$tmp/bus/session-bus.conf" --nofork --nopidfile --print-address=3 \
+        3>"$tmp/bus/address" >"$tmp/dbus.log" 2>&1 &
+    dbus_pid=$!
+    started+=("$dbus_pid")
+    bus_address_written() { [[ -s "$tmp/bus/address" ]] || ! alive "$dbus_pid"; }
+    wait_for 10 bus_address_written
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/bus/address")
+    if [[ -z "$DBUS_SESSION_BUS_ADDRESS" ]] || ! alive "$dbus_pid"; then
+        cat "$tmp/dbus.log"
+        echo "FAIL: the private session bus did not start"
+        exit 1
+    fi
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# ---- helpers on windows ------------------------------------------------------------------------
+program_windows() { xdotool search --class '^tarvonel$' 2>/dev/null; }
+parent_of() { xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ {print $4}'; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+same_window() { [[ $(($1)) == $(($2)) ]]; }
+# A viewable window of the program placed directly on the root window: the main window or a box.
+shown_top_level() {
+    local window
+    for window in $(program_windows); do
+        if viewable "$window" && same_window "$(parent_of "$window")" "$root_window"; then
+            echo "$window"
+            return 0
+        fi
+    done
+    return 1
+}
+describe_windows() {
+    local window
+    for window in $(program_windows); do
+        note "window $window \"$(xdotool getwindowname "$window" 2>/dev/null)\"" \
+            "$(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3} /geometry/ {print $2}' | tr '\n' ' ')"
+    done
+}
+screenshot() { # screenshot FILE [window]
+    if import -window "${2:-root}" "$1" 2>>"$tmp/screenshots.log"; then
+        note "screenshot $1"
+    else
+        fail "screenshot $1"
+    fi
+}
+
+e2e_summary() { # e2e_summary NAME
+    echo "$1: $passed passed, $failed failed"
+    ((failed == 0))
+}
