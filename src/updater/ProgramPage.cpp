@@ -115,6 +115,7 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
     editorLayout->addWidget(TagEdit, 4, 1);
     editorLayout->addWidget(RemindGroupBox, 5, 0, 1, 2);
     auto* optionsRow = new QHBoxLayout;
+    optionsRow->setSpacing(6); // the style's spacing between a spin edit and a label is none
     optionsRow->addWidget(RunAppCheckBox);
     optionsRow->addStretch(1);
     optionsRow->addWidget(AppTimeCheckBox);

@@ -499,11 +499,12 @@ void ImageLibrary::paintProgramIcon(QPainter& p, int size) {
     p.setPen(Qt::NoPen);
     p.setBrush(verticalGradient(3, 61, hex(0x4C9BFF), hex(0x2563EB)));
     p.drawPath(shield);
-    // The right half a shade darker: reads as a folded shield even at 16 px.
-    p.save();
-    p.setClipPath(shield);
-    p.fillRect(QRectF(32, 0, 32, 64), verticalGradient(3, 61, hex(0x2F74E8), hex(0x1B46B8)));
-    p.restore();
+    // The right half a shade darker: reads as a folded shield even at 16 px. A shape of its own,
+    // not a clip, which the vector copy would lose.
+    QPainterPath rightHalf;
+    rightHalf.addRect(QRectF(32, 0, 32, 64));
+    p.setBrush(verticalGradient(3, 61, hex(0x2F74E8), hex(0x1B46B8)));
+    p.drawPath(shield.intersected(rightHalf));
 
     // Pen widths are given in pixels of the target and turned into drawing units, so that a
     // vector copy of the icon scales them with the picture.
