@@ -191,16 +191,6 @@ running() { [[ -n "$(pids_running "$1")" ]]; }
 log_text() { iconv -f GB18030 -t UTF-8 "$state_folder/logo.txt" 2>/dev/null | tr -d '\r'; }
 log_has() { log_text | grep -qF -- "$1"; }
 count_in_log() { log_text | grep -cF -- "$1" || true; }
-window_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-# The size hints say "cannot be resized": the smallest and the largest size are the same.
-fixed_size() {
-    local hints minimum maximum
-    hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
-    minimum=$(sed -n 's/.*program specified minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
-    maximum=$(sed -n 's/.*program specified maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
-    [[ -n "$minimum" && "$minimum" == "$maximum" ]]
-}
-size_of() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
 window_named() { # window_named CAPTION: a viewable window of the program with exactly this caption
     local window
     for window in $(program_windows); do
@@ -249,6 +239,7 @@ end_program() { # end_program NAME
 if start_program first; then
     check "the main window's caption is exactly \"tarvonel\"" test "$(window_name "$main_window")" = tarvonel
     check "the main window cannot be resized" fixed_size "$main_window"
+    check "the main window offers no maximising" no_maximise "$main_window"
     note "main window $(size_of "$main_window")"
     screenshot "$artifacts/process-page.png" "$main_window"
     check "the log is in \$XDG_STATE_HOME/tarvonel/logo.txt" test -s "$state_folder/logo.txt"
@@ -293,6 +284,7 @@ if start_program first; then
     if wait_for 10 window_named "关于 Tarvonel" >/dev/null && about=$(window_named "关于 Tarvonel"); then
         pass "the About box's caption is exactly \"关于 Tarvonel\""
         check "the About box cannot be resized" fixed_size "$about"
+        check "the About box offers no maximising" no_maximise "$about"
         check "the About box is 265 x 116" test "$(size_of "$about")" = 265x116
         screenshot "$artifacts/about.png" "$about"
         xdotool windowfocus --sync "$about" 2>/dev/null
@@ -306,6 +298,7 @@ if start_program first; then
     if wait_for 10 window_named "注意" >/dev/null && box=$(window_named "注意"); then
         pass "the question box's caption is exactly \"注意\""
         check "the question box cannot be resized" fixed_size "$box"
+        check "the question box offers no maximising" no_maximise "$box"
         screenshot "$artifacts/question-box.png" "$box"
         xdotool windowfocus --sync "$box" 2>/dev/null
         keys Escape

@@ -330,6 +330,11 @@ if start_in_tray locked; then
     double_click_icon
     if wait_for 15 prompt_shown; then
         pass "with the lock on a double click brings up the password prompt"
+        check "the prompt's caption is exactly \"密码检测\"" test "$(window_name "$prompt")" = 密码检测
+        check "the prompt cannot be resized" fixed_size "$prompt"
+        check "the prompt is 291 x 112" test "$(size_of "$prompt")" = 291x112
+        check "the prompt offers no maximising" no_maximise "$prompt"
+        check "the prompt carries the program's icon" bash -c 'xprop -id "$1" _NET_WM_ICON | grep -q "Icon ("' _ "$prompt"
         sleep 1
         screenshot "$artifacts/password-prompt.png" "$prompt"
         xdotool windowfocus --sync "$prompt" 2>/dev/null || true

@@ -211,6 +211,24 @@ describe_windows() {
             "$(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3} /geometry/ {print $2}' | tr '\n' ' ')"
     done
 }
+window_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+size_of() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
+# The size hints say "cannot be resized": the smallest and the largest size are the same.
+fixed_size() {
+    local hints minimum maximum
+    hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+    minimum=$(sed -n 's/.*program specified minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+    maximum=$(sed -n 's/.*program specified maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+    [[ -n "$minimum" && "$minimum" == "$maximum" ]]
+}
+# The Motif hints, which window managers read for their buttons, offer no maximising: neither the
+# function (0x10) nor the decoration (0x40), both fields being given (flags 0x3).
+no_maximise() {
+    local hints flags functions decorations
+    hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = //p')
+    IFS=', ' read -r flags functions decorations _ <<<"$hints"
+    [[ -n "$decorations" ]] && (((flags & 0x3) == 0x3 && (functions & 0x11) == 0 && (decorations & 0x41) == 0))
+}
 screenshot() { # screenshot FILE [window]
     if import -window "${2:-root}" "$1" 2>>"$tmp/screenshots.log"; then
         note "screenshot $1"
