@@ -29,19 +29,12 @@ app_id=$(sed -n 's/^TARVONEL_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 source "$here/session_lib.sh"
 e2e_begin 280
 
-save_artifacts() {
-    local file
-    for file in "$tmp"/*.log; do [[ -e "$file" ]] && cp "$file" "$artifacts/"; done
-    [[ -e "$state_folder/logo.txt" ]] && cp "$state_folder/logo.txt" "$artifacts/"
-    [[ -e "$config_folder/PROC.INI" ]] && cp "$config_folder/PROC.INI" "$artifacts/"
-    end_watched_programs
-    return 0
-}
 
 e2e_private_environment
 export XDG_STATE_HOME=$HOME/.local/state
 config_folder=$XDG_CONFIG_HOME/tarvonel
 state_folder=$XDG_STATE_HOME/tarvonel
+artifact_files=("$state_folder/logo.txt" "$config_folder/PROC.INI")
 e2e_require Xvfb xauth xdotool xwininfo xprop import identify convert compare iconv dbus-daemon setpriv cmake \
     desktop-file-validate appstreamcli man
 [[ $mode == package ]] && e2e_require cpack dpkg-deb
@@ -112,11 +105,7 @@ convert "$data/icons/hicolor/16x16/apps/tarvonel.png" "$data/icons/hicolor/48x48
     "$data/icons/hicolor/256x256/apps/tarvonel.png" -background none -gravity center +append "$artifacts/icons.png"
 
 desktop=$data/applications/tarvonel.desktop
-if desktop-file-validate "$desktop" >"$tmp/desktop-file-validate.log" 2>&1 && [[ ! -s "$tmp/desktop-file-validate.log" ]]; then
-    pass "desktop-file-validate finds nothing to say about tarvonel.desktop"
-else
-    fail "desktop-file-validate: $(cat "$tmp/desktop-file-validate.log")"
-fi
+valid_desktop_file "$desktop" tarvonel.desktop
 for line in "Exec=tarvonel" "Icon=tarvonel" "Name=Tarvonel" "Terminal=false"; do
     check "tarvonel.desktop has $line" grep -qx "$line" "$desktop"
 done
@@ -181,6 +170,8 @@ pids_running() { # pids_running PATH: the processes whose executable is PATH
         [[ "$(readlink "$entry/exe" 2>/dev/null)" == "$1" ]] && echo "${entry#/proc/}"
     done
 }
+# The programs the monitor started live on after the program; they are ended with the run.
+before_cleanup() { end_watched_programs; }
 end_watched_programs() {
     local pid
     for pid in $(pids_running "$watched") $(pids_running "$watched_two"); do
@@ -208,6 +199,31 @@ keys() { # keys KEY...: typed into the focused window, one at a time, as a perso
     done
 }
 
+# check_box CAPTION PICTURE KEY [SIZE]: a window of exactly this caption came up, cannot be resized
+# or maximised (and has SIZE); its picture is kept; KEY answers it.
+check_box() {
+    local caption=$1 picture=$2 key=$3 size=${4:-} box
+    if wait_for 10 window_named "$caption" >/dev/null && box=$(window_named "$caption"); then
+        pass "a box captioned exactly \"$caption\" comes up"
+        check "\"$caption\" cannot be resized" fixed_size "$box"
+        check "\"$caption\" offers no maximising" no_maximise "$box"
+        [[ -n "$size" ]] && check "\"$caption\" is $size" test "$(size_of "$box")" = "$size"
+        screenshot "$artifacts/$picture.png" "$box"
+        xdotool windowfocus --sync "$box" 2>/dev/null
+        keys "$key"
+    else
+        fail "no box captioned exactly \"$caption\""
+        describe_windows
+    fi
+}
+valid_desktop_file() { # valid_desktop_file FILE DESCRIPTION
+    if desktop-file-validate "$1" >"$tmp/desktop-file-validate.log" 2>&1 && [[ ! -s "$tmp/desktop-file-validate.log" ]]; then
+        pass "desktop-file-validate finds nothing to say about $2"
+    else
+        fail "desktop-file-validate on $2: $(cat "$tmp/desktop-file-validate.log")"
+    fi
+}
+
 start_program() { # start_program NAME: sets program_pid and main_window
     "${as_user[@]}" "$exe" >"$tmp/tarvonel-$1.log" 2>&1 &
     program_pid=$!
@@ -225,15 +241,7 @@ start_program() { # start_program NAME: sets program_pid and main_window
     cat "$tmp/tarvonel-$1.log"
     return 1
 }
-end_program() { # end_program NAME
-    kill -TERM "$program_pid" 2>/dev/null
-    if await_exit "$program_pid" 20; then
-        check "SIGTERM ends the installed program with status 0 ($1, got $exit_status)" test "$exit_status" = 0
-    else
-        fail "the installed program still runs 20 s after SIGTERM ($1)"
-        stop_pid "$program_pid"
-    fi
-}
+end_program() { sigterm_ends "$program_pid" "the installed program ($1 run)"; }
 
 # ---- first run ---------------------------------------------------------------------------------
 if start_program first; then
@@ -281,31 +289,10 @@ if start_program first; then
     # Back on a page without an access key of its own on T (the settings page has one).
     keys alt+m p
     keys alt+h a
-    if wait_for 10 window_named "关于 Tarvonel" >/dev/null && about=$(window_named "关于 Tarvonel"); then
-        pass "the About box's caption is exactly \"关于 Tarvonel\""
-        check "the About box cannot be resized" fixed_size "$about"
-        check "the About box offers no maximising" no_maximise "$about"
-        check "the About box is 265 x 116" test "$(size_of "$about")" = 265x116
-        screenshot "$artifacts/about.png" "$about"
-        xdotool windowfocus --sync "$about" 2>/dev/null
-        keys Return
-    else
-        fail "no About box captioned exactly \"关于 Tarvonel\""
-        describe_windows
-    fi
+    check_box "关于 Tarvonel" about Return 265x116
     xdotool windowfocus --sync "$main_window" 2>/dev/null
     keys alt+t c
-    if wait_for 10 window_named "注意" >/dev/null && box=$(window_named "注意"); then
-        pass "the question box's caption is exactly \"注意\""
-        check "the question box cannot be resized" fixed_size "$box"
-        check "the question box offers no maximising" no_maximise "$box"
-        screenshot "$artifacts/question-box.png" "$box"
-        xdotool windowfocus --sync "$box" 2>/dev/null
-        keys Escape
-    else
-        fail "no box captioned exactly \"注意\""
-        describe_windows
-    fi
+    check_box "注意" question-box Escape
     xdotool windowfocus --sync "$main_window" 2>/dev/null
 
     # Two settings changed in the window: stay on top, and start with the session. Qt makes the
@@ -328,11 +315,7 @@ for line in "Top=1" "Start=1" "AppNum=2" "App0=$watched" "App1=$watched_two" "Te
 done
 autostart=$XDG_CONFIG_HOME/autostart/tarvonel.desktop
 check "the autostart entry starts the installed program" grep -qxF "Exec=\"$exe\"" "$autostart"
-if desktop-file-validate "$autostart" >"$tmp/autostart-validate.log" 2>&1 && [[ ! -s "$tmp/autostart-validate.log" ]]; then
-    pass "desktop-file-validate finds nothing to say about the autostart entry"
-else
-    fail "desktop-file-validate on the autostart entry: $(cat "$tmp/autostart-validate.log")"
-fi
+valid_desktop_file "$autostart" "the autostart entry"
 
 # ---- second run: the settings came back ----------------------------------------------------------
 if start_program second; then

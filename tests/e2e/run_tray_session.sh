@@ -8,15 +8,6 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-binary=${1:-}
-if [[ -z "$binary" || ! -x "$binary" ]]; then
-    echo "FAIL: usage: $0 <path of the tarvonel binary> (got '${binary}')"
-    exit 2
-fi
-binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
-artifacts=${TARVONEL_E2E_ARTIFACTS:-$(dirname "$binary")/e2e-artifacts}
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/logo.txt "$artifacts"/PROC.INI
 
 header="---tarvonel日志文档---"
 start_message=" 启动〖tarvonel〗。"
@@ -25,15 +16,10 @@ date_form='^[0-9]{4}年[0-9]{1,2}月[0-9]{1,2}日 [0-9]{1,2}:[0-9]{2}:[0-9]{2}'
 
 # shellcheck source=session_lib.sh
 source "$here/session_lib.sh"
+e2e_binary_argument "${1:-}"
 e2e_begin 240
 
-save_artifacts() {
-    local file
-    for file in "$tmp"/*.log; do [[ -e "$file" ]] && cp "$file" "$artifacts/"; done
-    [[ -e "$tmp/app/logo.txt" ]] && cp "$tmp/app/logo.txt" "$artifacts/"
-    [[ -e "$tmp/app/PROC.INI" ]] && cp "$tmp/app/PROC.INI" "$artifacts/"
-    return 0
-}
+artifact_files=("$tmp/app/logo.txt" "$tmp/app/PROC.INI")
 
 e2e_private_environment
 mkdir -p "$XDG_CONFIG_HOME" "$tmp/app"
@@ -160,13 +146,7 @@ check "the second copy leaves PROC.INI as it was" test "$(sha256sum "$ini" 2>/de
 check "the first copy still runs" alive "$first_pid"
 
 # SIGTERM: the program closes as if asked through its menu.
-kill -TERM "$first_pid"
-if await_exit "$first_pid" 20; then
-    check "SIGTERM ends the program by itself with status 0 (got $exit_status)" test "$exit_status" = 0
-else
-    fail "the program still runs 20 s after SIGTERM"
-    stop_pid "$first_pid"
-fi
+sigterm_ends "$first_pid" "the program"
 
 # ---- the files it leaves -----------------------------------------------------------------------
 crlf_only() { # every line ends in CR LF, no lone CR or LF, nothing after the last line end
@@ -393,13 +373,7 @@ else
     describe_windows
     cat "$tmp/tarvonel-window.log"
 fi
-kill -TERM "$window_pid" 2>/dev/null
-if await_exit "$window_pid" 20; then
-    check "SIGTERM ends the shown program with status 0 (got $exit_status)" test "$exit_status" = 0
-else
-    fail "the shown program still runs 20 s after SIGTERM"
-    stop_pid "$window_pid"
-fi
+sigterm_ends "$window_pid" "the shown program"
 if [[ -s "$log" && -e "$tmp/logo-first-run" ]] && decoded_lines "$log" >"$tmp/logo.utf8"; then
     check "the second run keeps the lines of the first" \
         cmp -s -n "$(stat -c %s "$tmp/logo-first-run")" "$tmp/logo-first-run" "$log"

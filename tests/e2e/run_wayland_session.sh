@@ -8,27 +8,13 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-binary=${1:-}
-if [[ -z "$binary" || ! -x "$binary" ]]; then
-    echo "FAIL: usage: $0 <path of the tarvonel binary> (got '${binary}')"
-    exit 2
-fi
-binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
-artifacts=${TARVONEL_E2E_ARTIFACTS:-$(dirname "$binary")/e2e-artifacts/wayland}
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/logo.txt "$artifacts"/PROC.INI
 
 # shellcheck source=session_lib.sh
 source "$here/session_lib.sh"
+e2e_binary_argument "${1:-}" wayland
 e2e_begin 120
 
-save_artifacts() {
-    local file
-    for file in "$tmp"/*.log; do [[ -e "$file" ]] && cp "$file" "$artifacts/"; done
-    [[ -e "$tmp/app/logo.txt" ]] && cp "$tmp/app/logo.txt" "$artifacts/"
-    [[ -e "$tmp/app/PROC.INI" ]] && cp "$tmp/app/PROC.INI" "$artifacts/"
-    return 0
-}
+artifact_files=("$tmp/app/logo.txt" "$tmp/app/PROC.INI")
 
 e2e_private_environment
 e2e_require weston weston-screenshooter iconv identify dbus-daemon
@@ -93,13 +79,7 @@ else
     fail "weston-screenshooter failed: $(cat "$tmp/screenshooter.log")"
 fi
 
-kill -TERM "$program_pid" 2>/dev/null
-if await_exit "$program_pid" 20; then
-    check "SIGTERM ends the program under Wayland with status 0 (got $exit_status)" test "$exit_status" = 0
-else
-    fail "the program still runs 20 s after SIGTERM"
-    stop_pid "$program_pid"
-fi
+sigterm_ends "$program_pid" "the program under Wayland"
 check "logo.txt has the close line" log_has " 关闭〖tarvonel〗。"
 # Stay-on-top has no meaning under Wayland; the setting is kept all the same.
 check "PROC.INI keeps Top=1" grep -q $'^Top=1\r$' "$app/PROC.INI"

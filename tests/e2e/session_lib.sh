@@ -5,7 +5,8 @@
 #   e2e_start_xvfb               DISPLAY, XAUTHORITY, root_window
 #   e2e_start_session_bus [RUNNER...]   DBUS_SESSION_BUS_ADDRESS; the bus started through RUNNER
 #   e2e_summary NAME             the closing line "NAME: N passed, N failed"; the status
-# A script may define save_artifacts, which the cleanup calls last.
+# At the end the logs of $tmp and the files named in artifact_files[] are copied to $artifacts; a
+# script may define before_cleanup, which runs first.
 
 passed=0
 failed=0
@@ -20,6 +21,8 @@ note() { echo "      $*"; }
 
 # ---- everything started here is ended here ----------------------------------------------------
 tmp=
+artifacts=${artifacts:-}
+artifact_files=()
 started=() # pids, in start order
 watchdog=
 
@@ -43,7 +46,11 @@ e2e_cleanup() {
         stop_pid "${started[i]}"
     done
     [[ -n "$watchdog" ]] && stop_pid "$watchdog"
-    declare -F save_artifacts >/dev/null && save_artifacts
+    declare -F before_cleanup >/dev/null && before_cleanup
+    local file
+    for file in "$tmp"/*.log "${artifact_files[@]}"; do
+        [[ -e "$file" ]] && cp "$file" "$artifacts/"
+    done
     if [[ "${TARVONEL_E2E_KEEP:-0}" == 1 ]]; then
         echo "kept $tmp"
     else
@@ -100,6 +107,33 @@ e2e_require() { # e2e_require TOOL...
             exit 1
         fi
     done
+}
+
+# sigterm_ends PID WHAT: SIGTERM ends WHAT by itself, with status 0, within 20 s.
+sigterm_ends() {
+    local pid=$1 what=$2
+    kill -TERM "$pid" 2>/dev/null
+    if await_exit "$pid" 20; then
+        check "SIGTERM ends $what by itself with status 0 (got $exit_status)" test "$exit_status" = 0
+    else
+        fail "$what still runs 20 s after SIGTERM"
+        stop_pid "$pid"
+    fi
+}
+
+# e2e_binary_argument PATH SUBFOLDER: the program under test (binary, made absolute) and the
+# folder of screenshots and logs ($TARVONEL_E2E_ARTIFACTS, or e2e-artifacts[/SUBFOLDER] beside it).
+binary=
+e2e_binary_argument() {
+    binary=$1
+    if [[ -z "$binary" || ! -x "$binary" ]]; then
+        echo "FAIL: usage: $0 <path of the tarvonel binary> (got '${binary}')"
+        exit 2
+    fi
+    binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+    artifacts=${TARVONEL_E2E_ARTIFACTS:-$(dirname "$binary")/e2e-artifacts${2:+/$2}}
+    mkdir -p "$artifacts"
+    rm -f "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/logo.txt "$artifacts"/PROC.INI
 }
 
 # ---- a private environment ---------------------------------------------------------------------
