@@ -58,6 +58,8 @@ private:
 QFileDialog* makeProgramOpenDialog(QWidget* owner, platform::Os& os) {
     auto* dialog = new QFileDialog(owner, QString(), QString(), programFilter + ";;" + allFilesFilter);
     dialog->setObjectName("OpenDialog");
+    // The system's open dialog is called so when the program gives it no title.
+    dialog->setWindowTitle(QStringLiteral("打开"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     if (nativePathStyle() == PathStyle::Windows) {

@@ -199,14 +199,16 @@ keys() { # keys KEY...: typed into the focused window, one at a time, as a perso
     done
 }
 
-# check_box CAPTION PICTURE KEY [SIZE]: a window of exactly this caption came up, cannot be resized
-# or maximised (and has SIZE); its picture is kept; KEY answers it.
+# check_box CAPTION PICTURE KEY [SIZE]: a window of exactly this caption came up; a box (not the
+# file dialog) cannot be resized or maximised (and has SIZE); its picture is kept; KEY answers it.
 check_box() {
     local caption=$1 picture=$2 key=$3 size=${4:-} box
     if wait_for 10 window_named "$caption" >/dev/null && box=$(window_named "$caption"); then
-        pass "a box captioned exactly \"$caption\" comes up"
-        check "\"$caption\" cannot be resized" fixed_size "$box"
-        check "\"$caption\" offers no maximising" no_maximise "$box"
+        pass "a window captioned exactly \"$caption\" comes up"
+        if [[ $picture != file-dialog ]]; then
+            check "\"$caption\" cannot be resized" fixed_size "$box"
+            check "\"$caption\" offers no maximising" no_maximise "$box"
+        fi
         [[ -n "$size" ]] && check "\"$caption\" is $size" test "$(size_of "$box")" = "$size"
         screenshot "$artifacts/$picture.png" "$box"
         xdotool windowfocus --sync "$box" 2>/dev/null
@@ -278,6 +280,10 @@ if start_program first; then
     xdotool mousemove --window "$main_window" 300 38
     keys alt+m c
     screenshot "$artifacts/monitor-page.png" "$main_window"
+    # The browse button opens Qt's own file dialog, in Chinese.
+    xdotool mousemove --window "$main_window" 508 77 click 1
+    check_box "打开" file-dialog Escape
+    xdotool windowfocus --sync "$main_window" 2>/dev/null
     keys alt+m a
     screenshot "$artifacts/program-page.png" "$main_window"
     keys alt+m l
