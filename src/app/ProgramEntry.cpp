@@ -46,9 +46,14 @@ void startWithoutTray(TProcessForm& form) {
 
 int runProgram(int argc, char** argv) {
     switch (readCommandLine(argumentsOf(argc, argv))) {
-    case CommandLineRequest::PrintHelp: std::fputs(helpText().toLocal8Bit().constData(), stdout); return 0;
-    case CommandLineRequest::PrintVersion: std::fputs(versionText().toLocal8Bit().constData(), stdout); return 0;
-    case CommandLineRequest::Run: break;
+    case CommandLineRequest::PrintHelp:
+        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLineRequest::PrintVersion:
+        std::fputs(versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLineRequest::Run:
+        break;
     }
 
     platform::Os& os = platform::systemOs();

@@ -7,7 +7,9 @@
 
 namespace tarvonel {
 
-ProgramFolders ProgramFolders::beside(const QString& folder) { return {folder, folder, folder, true}; }
+ProgramFolders ProgramFolders::beside(const QString& folder) {
+    return {folder, folder, folder, true};
+}
 
 ProgramFolders chooseProgramFolders(const ProgramSurroundings& s) {
     const bool installed = !s.installedDataFolder.isEmpty();
@@ -27,8 +29,7 @@ ProgramSurroundings surroundingsOf(const platform::Os& os, const QString& execut
     s.executableFolder = executableFolder;
     s.executableFolderWritable = os.isWritableFolder(executableFolder);
     s.portableMarker = os.isExistingFile(executableFolder + "/" + QLatin1String(portableMarkerName));
-    const QString dataFolder =
-        QDir::cleanPath(executableFolder + "/" + QString::fromUtf8(build::dataFolderFromBinary));
+    const QString dataFolder = QDir::cleanPath(executableFolder + "/" + QString::fromUtf8(build::dataFolderFromBinary));
     if (os.folderExists(dataFolder))
         s.installedDataFolder = dataFolder;
     const platform::Os::UserFolders user = os.userFolders();

@@ -27,10 +27,10 @@ inline constexpr const char* portableMarkerName = "tarvonel.portable";
 struct ProgramSurroundings {
     QString executableFolder;
     bool executableFolderWritable = false;
-    bool portableMarker = false;   // the marker file lies beside the executable
-    QString installedDataFolder;   // the install's data folder beside the executable; empty when there is none
-    QString userConfigFolder;      // $XDG_CONFIG_HOME or its default
-    QString userStateFolder;       // $XDG_STATE_HOME or its default
+    bool portableMarker = false; // the marker file lies beside the executable
+    QString installedDataFolder; // the install's data folder beside the executable; empty when there is none
+    QString userConfigFolder;    // $XDG_CONFIG_HOME or its default
+    QString userStateFolder;     // $XDG_STATE_HOME or its default
 };
 
 // Portable (everything beside the executable) when the marker is there, or when the executable's

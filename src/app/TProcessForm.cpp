@@ -34,7 +34,6 @@
 #include "app/TAbout.h"
 #include "app/TCheckPassForm.h"
 #include "app/TrayMenu.h"
-#include "platform/ErrorReason.h"
 #include "monitor/ExecuteFile.h"
 #include "widgets/MessageBox.h"
 #include "processes/ReportCommands.h"
@@ -42,6 +41,7 @@
 #include "widgets/PageContext.h"
 #include "eventlog/LogPage.h"
 #include "monitor/MonitorPage.h"
+#include "platform/ErrorReason.h"
 #include "processes/ProcessPage.h"
 #include "updater/ProgramPage.h"
 #include "widgets/ErrorGuard.h"
@@ -384,7 +384,8 @@ bool TProcessForm::event(QEvent* event) {
 // The panel holds one line: the lines of a longer hint follow each other, cut at the panel's edge.
 void TProcessForm::showHint(const QString& hint) {
     const QString oneLine = hint.split('\n', Qt::SkipEmptyParts).join(QLatin1Char(' '));
-    hintPanel_->setText(hintPanel_->fontMetrics().elidedText(oneLine, Qt::ElideRight, hintPanel_->contentsRect().width()));
+    hintPanel_->setText(
+        hintPanel_->fontMetrics().elidedText(oneLine, Qt::ElideRight, hintPanel_->contentsRect().width()));
 }
 
 QIcon TProcessForm::GetIco(const QString& fileName) const {

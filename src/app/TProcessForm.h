@@ -11,8 +11,8 @@
 #include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
 #include "eventlog/EventLog.h"
-#include "platform/Error.h"
 #include "monitor/MonitorList.h"
+#include "platform/Error.h"
 #include "updater/UpdateList.h"
 
 class QFileDialog;

@@ -51,7 +51,8 @@ void MonitorRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     painter->drawPixmap(r.left() + w - 8, r.top(),
                         widgets::ImageLibrary::image(open ? widgets::ImageModeOpen : widgets::ImageModeClose));
     painter->setPen(ink);
-    widgets::drawRowLabel(*painter, r, r.left() + 2 * w - 15, option.font, index.data(MonitorList::LabelRole).toString());
+    widgets::drawRowLabel(*painter, r, r.left() + 2 * w - 15, option.font,
+                          index.data(MonitorList::LabelRole).toString());
     painter->restore();
 }
 

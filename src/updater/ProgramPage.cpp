@@ -35,9 +35,9 @@
 #include "widgets/ImageLibrary.h"
 #include "widgets/MessageBox.h"
 #include "widgets/PageContext.h"
+#include "widgets/RowLabel.h"
 #include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
-#include "widgets/RowLabel.h"
 #include "widgets/TimedControls.h"
 
 namespace tarvonel {

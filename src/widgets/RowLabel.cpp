@@ -40,7 +40,9 @@ RowLabelFit computeFit(const QFont& listFont, int rowHeight) {
 
 } // namespace
 
-QString rowLabelProbeText() { return QStringLiteral("国體ÅÉgjpqy"); }
+QString rowLabelProbeText() {
+    return QStringLiteral("国體ÅÉgjpqy");
+}
 
 RowLabelFit fitRowLabel(const QFont& listFont, int rowHeight) {
     // Measured once per font and row height: rows are drawn often, fonts change rarely.

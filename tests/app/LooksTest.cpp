@@ -87,7 +87,8 @@ void LooksTest::rowLabelsStayWholeInsideTheirRows() {
     QString updates = QStringLiteral("[Program]\nAppNum=3\n");
     for (int i = 0; i < labels.size(); ++i) {
         control += QStringLiteral("App%1=%2\nText%1=%3\n").arg(i).arg(program, labels[i]);
-        updates += QStringLiteral("AppS%1=%2\nAppD%1=%3\nText%1=%4\n").arg(i).arg(program, folder.dir.path() + "/", labels[i]);
+        updates +=
+            QStringLiteral("AppS%1=%2\nAppD%1=%3\nText%1=%4\n").arg(i).arg(program, folder.dir.path() + "/", labels[i]);
     }
     const QString ini = control + updates;
     folder.writeSettings(ini);
@@ -106,8 +107,9 @@ void LooksTest::rowLabelsStayWholeInsideTheirRows() {
     for (int row = 0; row < labels.size(); ++row) {
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         QCOMPARE(rect.height(), rowHeight);
-        const QRect seen = inkIn(shown, QRect(labelLeft, rect.top(), rect.right() - labelLeft + 1, rowHeight), background)
-                               .translated(-labelLeft, -rect.top());
+        const QRect seen =
+            inkIn(shown, QRect(labelLeft, rect.top(), rect.right() - labelLeft + 1, rowHeight), background)
+                .translated(-labelLeft, -rect.top());
         const QRect whole = wholeLabelInk(list->font(), labels[row], rect.right() - labelLeft + 1);
         QVERIFY2(whole.top() >= 0 && whole.bottom() < rowHeight, qPrintable(labels[row]));
         QCOMPARE(seen, whole);

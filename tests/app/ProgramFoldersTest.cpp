@@ -48,16 +48,15 @@ TEST_P(ChosenFolders, FollowTheCopysSurroundings) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChosenFolders,
-    testing::Values(FolderCase{"BuildFolder", true, false, false, true},
-                    FolderCase{"ReadOnlyCopy", false, false, false, false},
-                    FolderCase{"InstalledForAllUsers", false, false, true, false},
-                    // root may write /usr/bin; an install is still an install
-                    FolderCase{"InstalledAndWritable", true, false, true, false},
-                    FolderCase{"MarkerInReadOnlyFolder", false, true, false, true},
-                    FolderCase{"MarkerBesideAnInstall", false, true, true, true}),
-    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ChosenFolders,
+                         testing::Values(FolderCase{"BuildFolder", true, false, false, true},
+                                         FolderCase{"ReadOnlyCopy", false, false, false, false},
+                                         FolderCase{"InstalledForAllUsers", false, false, true, false},
+                                         // root may write /usr/bin; an install is still an install
+                                         FolderCase{"InstalledAndWritable", true, false, true, false},
+                                         FolderCase{"MarkerInReadOnlyFolder", false, true, false, true},
+                                         FolderCase{"MarkerBesideAnInstall", false, true, true, true}),
+                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 // The real system's answers, on real folders laid out as an install and as a portable copy.
 TEST(ProgramSurroundings, AreReadFromTheDisk) {
