@@ -294,6 +294,7 @@ void LooksTest::settingsThatCannotBeSavedAreReported() {
     QVERIFY2(answerer.boxes()[0].text.contains(QStringLiteral("【%1/tarvonel/PROC.INI】").arg(blocked)),
              qPrintable(answerer.boxes()[0].text));
     QVERIFY(answerer.boxes()[0].text.contains(QStringLiteral("没有保存")));
+    QVERIFY(answerer.boxes()[0].text.contains(QStringLiteral("（路径中有一个文件挡住了文件夹）")));
     // The log still got its close line.
     QVERIFY(folder.logLines().last().endsWith(QStringLiteral(" 关闭〖tarvonel〗。")));
 }

@@ -9,6 +9,10 @@ QString errorReason(const OsError& error) {
     switch (error.code()) {
     case ENOENT:
         return QStringLiteral("文件夹不存在");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一个文件挡住了文件夹");
+    case EISDIR:
+        return QStringLiteral("同名的文件夹挡住了文件");
     case EACCES:
     case EPERM:
         return QStringLiteral("没有写入权限");
