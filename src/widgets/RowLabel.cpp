@@ -12,10 +12,11 @@ namespace tarvonel::widgets {
 
 namespace {
 
+// The pixel rows that ink reaches, both included.
 struct Extent {
     int top = 0;    // above the baseline: negative
     int bottom = 0; // below the baseline
-    int height() const { return bottom - top; }
+    int height() const { return bottom - top + 1; }
 };
 
 Extent inkExtent(const QFont& font) {
@@ -35,13 +36,13 @@ RowLabelFit computeFit(const QFont& listFont, int rowHeight) {
     }
     // What is left over is shared above and below.
     const int spare = std::max(0, rowHeight - extent.height());
-    return {font, -extent.top + (spare + 1) / 2};
+    return {font, -extent.top + spare / 2};
 }
 
 } // namespace
 
 QString rowLabelProbeText() {
-    return QStringLiteral("国體ÅÉgjpqy");
+    return QStringLiteral("国體第gjpqy/_");
 }
 
 RowLabelFit fitRowLabel(const QFont& listFont, int rowHeight) {

@@ -22,7 +22,9 @@ RowLabelFit fitRowLabel(const QFont& listFont, int rowHeight);
 // Draws `text` from `left` in the current pen, inside `row`.
 void drawRowLabel(QPainter& painter, const QRect& row, int left, const QFont& listFont, const QString& text);
 
-// Characters that reach highest and lowest in Chinese and Latin text.
+// Characters that reach highest and lowest in the labels these lists show: Chinese, Latin letters
+// with descenders, and the marks of paths. Brackets reach lower still; fitting them too would
+// cost the labels two pixels of height, so only their tails may be cut.
 QString rowLabelProbeText();
 
 } // namespace tarvonel::widgets

@@ -82,7 +82,7 @@ void LooksTest::rowLabelsStayWholeInsideTheirRows() {
     ProgramFolder folder;
     const QString program = folder.makeFile("watched");
     const QStringList labels = {QStringLiteral("看门程序 gjpqy"), QStringLiteral("第二个 Typing"),
-                                QStringLiteral("體ÅÉ jumpy")};
+                                QStringLiteral("/opt/體_jumpy 123")};
     QString control = QStringLiteral("[Control]\nAppNum=3\n");
     QString updates = QStringLiteral("[Program]\nAppNum=3\n");
     for (int i = 0; i < labels.size(); ++i) {
