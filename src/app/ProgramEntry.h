@@ -2,7 +2,8 @@
 
 namespace tarvonel {
 
-// The program: one copy per user session, the main window hidden in the tray, the event loop.
+// The program: --help and --version answered at once; otherwise one copy per user session, the
+// main window hidden in the tray, the event loop.
 int runProgram(int argc, char** argv);
 
 } // namespace tarvonel

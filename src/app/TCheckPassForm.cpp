@@ -11,6 +11,7 @@
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/Fonts.h"
+#include "widgets/ImageLibrary.h"
 #include "widgets/MessageBox.h"
 #include "widgets/PromptAnimation.h"
 
@@ -21,6 +22,8 @@ using namespace widgets;
 TCheckPassForm::TCheckPassForm(ProgramState& state, QWidget* parent) : QDialog(parent), state_(state) {
     setObjectName("CheckPassForm");
     setWindowTitle(QStringLiteral("密码检测"));
+    // Owned by no window, it would otherwise show the desktop's generic icon.
+    setWindowIcon(ImageLibrary::programIcon());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(windowFont());

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWindowStateChangeEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QToolButton>
@@ -25,8 +26,11 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 
+#include <cstdio>
+
 #include "BuildInfo.h"
 #include "app/DesktopTrayMenu.h"
+#include "app/ProgramOpenDialog.h"
 #include "app/SettingsStore.h"
 #include "app/SetupPage.h"
 #include "app/TAbout.h"
@@ -40,6 +44,7 @@
 #include "widgets/PageContext.h"
 #include "eventlog/LogPage.h"
 #include "monitor/MonitorPage.h"
+#include "platform/ErrorReason.h"
 #include "processes/ProcessPage.h"
 #include "updater/ProgramPage.h"
 #include "widgets/ErrorGuard.h"
@@ -72,28 +77,26 @@ bool statusNotifierHostRegistered() {
 
 } // namespace
 
-TProcessForm::TProcessForm(platform::Os& os, QString programFolder, QWidget* parent)
-    : QMainWindow(parent), os_(os), programFolder_(std::move(programFolder)), Walker_(os),
-      EventLog_(os, programFolder_ + "/logo.txt") {
+TProcessForm::TProcessForm(platform::Os& os, ProgramFolders folders, QWidget* parent)
+    : QMainWindow(parent), os_(os), folders_(std::move(folders)), Walker_(os),
+      EventLog_(os, folders_.log + "/logo.txt") {
     setObjectName("ProcessForm");
     buildFrame();
     EventLog_.onWritableChanged([this](bool writable) { showLogWritableNotice(writable); });
     runGuarded([this] { FormCreate(); });
 }
 
+TProcessForm::TProcessForm(platform::Os& os, const QString& programFolder, QWidget* parent)
+    : TProcessForm(os, ProgramFolders::beside(programFolder), parent) {}
+
 TProcessForm::~TProcessForm() = default;
 
-QString TProcessForm::settingsPath() const { return programFolder_ + "/PROC.INI"; }
+QString TProcessForm::settingsPath() const { return folders_.settings + "/PROC.INI"; }
 
 QFileDialog* TProcessForm::openDialog() {
     // Made when first needed: a file dialog costs memory and a folder watcher from the moment it exists.
-    if (!OpenDialog) {
-        OpenDialog = new QFileDialog(this, QString(), QString(), QStringLiteral("程序(*.EXE *.exe);;所有文件(*)"));
-        OpenDialog->setObjectName("OpenDialog");
-        OpenDialog->setFileMode(QFileDialog::ExistingFile);
-        OpenDialog->setDefaultSuffix("exe");
-        OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    }
+    if (!OpenDialog)
+        OpenDialog = makeProgramOpenDialog(this, os_);
     return OpenDialog;
 }
 
@@ -144,12 +147,15 @@ void TProcessForm::buildFrame() {
     hintPanel_ = new QLabel(bar);
     hintPanel_->setObjectName("HintPanel");
     hintPanel_->setFixedWidth(250);
+    hintPanel_->setTextFormat(Qt::PlainText);
     noticePanel_ = new QLabel(QStringLiteral("%1 版权所有").arg(QString::fromUtf8(build::makerName)), bar);
     noticePanel_->setObjectName("NoticePanel");
     noticePanel_->setAlignment(Qt::AlignCenter);
     bar->addWidget(hintPanel_);
     bar->addWidget(noticePanel_, 1);
     setStatusBar(bar);
+    // One line, whatever hint shows: the pages never move.
+    bar->setFixedHeight(bar->sizeHint().height());
 
     MenuImage = new QLabel(this);
     MenuImage->setObjectName("MenuImage");
@@ -331,6 +337,8 @@ StoredSettings TProcessForm::collectSettings() const {
 }
 
 void TProcessForm::writeSettingsFile() {
+    if (!folders_.portable)
+        os_.makeFolder(folders_.settings); // the user may have removed it meanwhile
     // Read afresh: whatever another program wrote to the file meanwhile is kept.
     saveSettingsFile(os_, settingsPath(), collectSettings());
 }
@@ -346,7 +354,13 @@ void TProcessForm::FormClose() {
         timer->stop();
     // A copy still running ends first, so the list and the log record what it did.
     runGuarded([this] { ProgramTabSheet->endPassAtClose(); });
-    runGuarded([this] { writeSettingsFile(); });
+    runGuarded([this] {
+        try {
+            writeSettingsFile();
+        } catch (const OsError& error) {
+            reportUnsavedSettings(error);
+        }
+    });
     runGuarded([this] {
         os_.setStartWithSystem(programName, QCoreApplication::applicationFilePath(), state_.StartFlag);
     });
@@ -370,6 +384,23 @@ void TProcessForm::showLogWritableNotice(bool writable) {
         TrayIcon->showMessage(programName, text, writable ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
 }
 
+void TProcessForm::closeOnRequest() {
+    closingOnRequest_ = true;
+    if (!closed_)
+        close();
+}
+
+// Never a silent loss: the user learns that this run's changes are gone, and why.
+void TProcessForm::reportUnsavedSettings(const OsError& error) {
+    const QString text = QStringLiteral("设置文件【%1】无法写入（%2），这次运行中更改的设置没有保存！")
+                             .arg(QDir::toNativeSeparators(settingsPath()), platform::errorReason(error));
+    if (closingOnRequest_) {
+        std::fprintf(stderr, "tarvonel: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    showMessage(this, text, QStringLiteral("错误"), BoxIcon::Error);
+}
+
 void TProcessForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
@@ -377,10 +408,17 @@ void TProcessForm::closeEvent(QCloseEvent* event) {
 
 bool TProcessForm::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
-        hintPanel_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        showHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
+}
+
+// The panel holds one line: the lines of a longer hint follow each other, cut at the panel's edge.
+void TProcessForm::showHint(const QString& hint) {
+    const QString oneLine = hint.split('\n', Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    hintPanel_->setText(
+        hintPanel_->fontMetrics().elidedText(oneLine, Qt::ElideRight, hintPanel_->contentsRect().width()));
 }
 
 QIcon TProcessForm::GetIco(const QString& fileName) const {
@@ -440,7 +478,10 @@ void TProcessForm::askBeforeRestoring() {
 
 void TProcessForm::startWithoutTray() {
     if (state_.UnlockedFlag) {
-        show();
+        // As any restore: the process list filled, stay-on-top applied, its two mirrors agreeing.
+        RestoreForm();
+        // The icon stays registered, so a notification area that comes up later still gets it.
+        TrayIcon->show();
         return;
     }
     coverContents(true);
@@ -573,7 +614,7 @@ void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
 void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
 void TProcessForm::P4Click() { openFileVersionWindow(this, os_, *ProcTabSheet); }
 void TProcessForm::N13Click() {
-    if (const std::optional<QString> message = openHelpTopics(os_, this, programFolder_ + "/ProcHelp.chm"))
+    if (const std::optional<QString> message = openHelpTopics(os_, this, folders_.help + "/ProcHelp.chm"))
         showMessage(this, *message, QStringLiteral("错误"), BoxIcon::Error);
 }
 

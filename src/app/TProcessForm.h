@@ -9,11 +9,13 @@
 
 #include "app/IniFile.h"
 #include "app/MainMenu.h"
+#include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
 #include "eventlog/EventLog.h"
 #include "monitor/MonitorList.h"
 #include "processes/ProcessListModel.h"
 #include "processes/ProcessWalker.h"
+#include "platform/Error.h"
 #include "updater/UpdateList.h"
 
 class QFileDialog;
@@ -40,8 +42,10 @@ class TCheckPassForm;
 class TProcessForm : public QMainWindow {
     Q_OBJECT
 public:
-    // `programFolder` holds PROC.INI and logo.txt (the executable's folder, or a test's).
-    TProcessForm(platform::Os& os, QString programFolder, QWidget* parent = nullptr);
+    // `folders` say where PROC.INI, logo.txt and the help live (an install's, or a test's).
+    TProcessForm(platform::Os& os, ProgramFolders folders, QWidget* parent = nullptr);
+    // Everything in one folder, as a portable copy keeps it.
+    TProcessForm(platform::Os& os, const QString& programFolder, QWidget* parent = nullptr);
     ~TProcessForm() override;
 
     QTabWidget* PageControl = nullptr;
@@ -77,6 +81,9 @@ public:
     void PageControlChange();
     void X1Click();
     void FormClose();
+    // The close the system or the session asks for: the usual close, but nothing waits for the
+    // user then; settings that cannot be saved are reported on the standard error stream.
+    void closeOnRequest();
 
     void RestoreForm();
     void N5Click();
@@ -130,9 +137,11 @@ private:
     void desktopMenuChoice(QAction* drawnItem);
     void askBeforeRestoring();
     void coverContents(bool covered);
+    void reportUnsavedSettings(const OsError& error);
+    void showHint(const QString& hint);
 
     platform::Os& os_;
-    QString programFolder_;
+    ProgramFolders folders_;
     // Declared before the pages' state: the walks they asked for are dropped before they go.
     ProcessWalker Walker_;
     ProcessListModel ProcessList_;
@@ -149,6 +158,7 @@ private:
     bool restoringFromCode_ = false;
     QPointer<TCheckPassForm> prompt_;
     bool closed_ = false;
+    bool closingOnRequest_ = false;
 };
 
 } // namespace tarvonel

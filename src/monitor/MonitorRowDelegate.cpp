@@ -1,7 +1,6 @@
 #include "monitor/MonitorRowDelegate.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
@@ -10,6 +9,7 @@
 #include "monitor/MonitorListBox.h"
 #include "platform/Os.h"
 #include "widgets/ImageLibrary.h"
+#include "widgets/RowLabel.h"
 
 namespace tarvonel {
 
@@ -50,13 +50,9 @@ void MonitorRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     const bool open = index.data(MonitorList::ModeRole).toString() == QLatin1String(monitorModeOpen);
     painter->drawPixmap(r.left() + w - 8, r.top(),
                         widgets::ImageLibrary::image(open ? widgets::ImageModeOpen : widgets::ImageModeClose));
-    painter->setFont(option.font);
     painter->setPen(ink);
-    // The label's top is where a character's top is, not the top of the font's line, which the CJK
-    // fonts put far above it: in a row shorter than the font they would show only half the text.
-    const qreal characterTop = -QFontMetricsF(option.font).tightBoundingRect(QStringLiteral("国")).top();
-    painter->drawText(QPointF(r.left() + 2 * w - 15, r.top() + 1 + characterTop),
-                      index.data(MonitorList::LabelRole).toString());
+    widgets::drawRowLabel(*painter, r, r.left() + 2 * w - 15, option.font,
+                          index.data(MonitorList::LabelRole).toString());
     painter->restore();
 }
 

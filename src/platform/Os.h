@@ -195,6 +195,21 @@ public:
     // `holdTerminationRequests` included. Only one callback is kept; call once the event loop
     // exists. Throws OsError.
     virtual void onTerminationRequest(std::function<void()> onRequest) = 0;
+
+    // --- where the program keeps its files -------------------------------------------------
+    // The user's own folders: `config` for settings, `state` for what outlives a run but is no
+    // setting (the log). On Linux $XDG_CONFIG_HOME and $XDG_STATE_HOME, each falling back to its
+    // default under the home folder (~/.config, ~/.local/state) when unset or not absolute.
+    struct UserFolders {
+        QString config;
+        QString state;
+    };
+    virtual UserFolders userFolders() const = 0;
+    // True for a folder in which this user may create and replace files.
+    virtual bool isWritableFolder(const QString& path) const = 0;
+    // Creates the folder and its missing parents; the new ones only this user may enter.
+    // An existing folder is fine. Throws OsError.
+    virtual void makeFolder(const QString& path) = 0;
 };
 
 // The backend of the system the program was built for.

@@ -36,6 +36,7 @@
 #include "widgets/ImageLibrary.h"
 #include "widgets/MessageBox.h"
 #include "widgets/PageContext.h"
+#include "widgets/RowLabel.h"
 #include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TimedControls.h"
@@ -115,6 +116,7 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
     editorLayout->addWidget(TagEdit, 4, 1);
     editorLayout->addWidget(RemindGroupBox, 5, 0, 1, 2);
     auto* optionsRow = new QHBoxLayout;
+    optionsRow->setSpacing(6); // the style's spacing between a spin edit and a label is none
     optionsRow->addWidget(RunAppCheckBox);
     optionsRow->addStretch(1);
     optionsRow->addWidget(AppTimeCheckBox);
@@ -296,12 +298,8 @@ void ProgramPage::AppListBox1DrawItem(QPainter* canvas, const QStyleOptionViewIt
         if (!icon.isNull())
             canvas->drawPixmap(rect.left() + 1, rect.top(), icon.pixmap(16, 16));
         const int iconWidth = AppListBox1->style()->pixelMetric(QStyle::PM_LargeIconSize);
-        canvas->setFont(AppListBox1->font());
         canvas->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        const QFontMetrics metrics(AppListBox1->font());
-        const QRect textRect(rect.left() + iconWidth - 5, rect.top(), metrics.horizontalAdvance(entry.label) + 1,
-                             metrics.height());
-        canvas->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.label);
+        drawRowLabel(*canvas, rect, rect.left() + iconWidth - 5, AppListBox1->font(), entry.label);
         canvas->restore();
     }
     if (option.state & QStyle::State_HasFocus) {

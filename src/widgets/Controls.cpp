@@ -55,6 +55,8 @@ QToolButton* makeGlyphButton(QWidget* parent, const char* name, int image, const
     button->setIcon(ImageLibrary::icon(image));
     button->setFocusPolicy(Qt::StrongFocus);
     setHint(button, hint);
+    // It shows no text: a screen reader names it by its hint.
+    button->setAccessibleName(hint);
     return button;
 }
 

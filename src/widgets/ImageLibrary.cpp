@@ -401,35 +401,7 @@ QPixmap renderProgramIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal scale = size / kProgramUnits;
-    p.scale(scale, scale);
-
-    const QPainterPath shield = shieldPath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(verticalGradient(3, 61, hex(0x4C9BFF), hex(0x2563EB)));
-    p.drawPath(shield);
-    // The right half a shade darker: reads as a folded shield even at 16 px.
-    p.save();
-    p.setClipPath(shield);
-    p.fillRect(QRectF(32, 0, 32, 64), verticalGradient(3, 61, hex(0x2F74E8), hex(0x1B46B8)));
-    p.restore();
-
-    QPen outline(hex(0x10307A), size <= 24 ? 1.0 : size / 32.0);
-    outline.setCosmetic(true);
-    outline.setJoinStyle(Qt::RoundJoin);
-    p.setPen(outline);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shield);
-
-    QPen pulse(Qt::white, std::max(1.5, size * 0.075), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    pulse.setCosmetic(true);
-    p.setPen(pulse);
-    // The flat parts of the pulse on a pixel row's middle, so that small sizes stay sharp.
-    const qreal base = (std::floor(size * 0.52) + 0.5) / scale;
-    const QPointF line[] = {{13, base},     {23, base}, {27.5, base - 11}, {34, base + 12},
-                            {39, base - 2}, {42, base}, {51, base}};
-    p.drawPolyline(line, static_cast<int>(std::size(line)));
+    ImageLibrary::paintProgramIcon(p, size);
     p.end();
     return QPixmap::fromImage(image);
 }
@@ -514,6 +486,41 @@ QIcon ImageLibrary::icon(int index) {
     if (index < 0 || index >= ImageCount)
         return QIcon();
     return pictures().icons[index];
+}
+
+void ImageLibrary::paintProgramIcon(QPainter& p, int size) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = size / kProgramUnits;
+    p.scale(scale, scale);
+
+    const QPainterPath shield = shieldPath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(verticalGradient(3, 61, hex(0x4C9BFF), hex(0x2563EB)));
+    p.drawPath(shield);
+    // The right half a shade darker: reads as a folded shield even at 16 px. A shape of its own,
+    // not a clip, which the vector copy would lose.
+    QPainterPath rightHalf;
+    rightHalf.addRect(QRectF(32, 0, 32, 64));
+    p.setBrush(verticalGradient(3, 61, hex(0x2F74E8), hex(0x1B46B8)));
+    p.drawPath(shield.intersected(rightHalf));
+
+    // Pen widths are given in pixels of the target and turned into drawing units, so that a
+    // vector copy of the icon scales them with the picture.
+    QPen outline(hex(0x10307A), (size <= 24 ? 1.0 : size / 32.0) / scale);
+    outline.setJoinStyle(Qt::RoundJoin);
+    p.setPen(outline);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shield);
+
+    QPen pulse(Qt::white, std::max(1.5, size * 0.075) / scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pulse);
+    // The flat parts of the pulse on a pixel row's middle, so that small sizes stay sharp.
+    const qreal base = (std::floor(size * 0.52) + 0.5) / scale;
+    const QPointF line[] = {{13, base},     {23, base}, {27.5, base - 11}, {34, base + 12},
+                            {39, base - 2}, {42, base}, {51, base}};
+    p.drawPolyline(line, static_cast<int>(std::size(line)));
+    p.restore();
 }
 
 QIcon ImageLibrary::programIcon() {

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 namespace tarvonel::widgets {
 
 // The program's own pictures, drawn in code so that they stay crisp and need no files.
@@ -36,6 +38,9 @@ public:
     static QIcon icon(int index);
     // The program's icon, for the tray and the window (several sizes).
     static QIcon programIcon();
+    // Paints the program's icon into a square of `size` pixels at the painter's origin; the
+    // build draws the installed icons with it, bitmaps and the scalable one alike.
+    static void paintProgramIcon(QPainter& painter, int size);
     // The side banner of the tray menu, 28 x 259.
     static QPixmap menuBanner();
     // The decorative 32 x 32 pictures of the settings page's left strip.

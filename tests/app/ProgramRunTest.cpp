@@ -48,11 +48,14 @@ struct RunFolder {
         ASSERT_TRUE(process.waitForStarted(10000));
     }
 
-    // Bounded wait until the running copy has written its start line.
+    // Bounded wait until the running copy has written its start line and, with no tray on the
+    // offscreen platform, the refresh of the window shown at start.
     bool waitForStartLine() const {
         QDeadlineTimer deadline(15000);
         while (!deadline.hasExpired()) {
-            if (log().contains(QStringLiteral(" 启动〖tarvonel〗。\r\n")))
+            const QString text = log();
+            const qsizetype start = text.lastIndexOf(QStringLiteral(" 启动〖tarvonel〗。\r\n"));
+            if (start >= 0 && text.indexOf(QStringLiteral(" 刷新进程...\r\n"), start) > start)
                 return true;
             QThread::msleep(20);
         }

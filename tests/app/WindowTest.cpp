@@ -277,8 +277,11 @@ void WindowTest::unwritableFolderStillStartsAndCloses() {
     TProcessForm form(platform::systemOs(), folder.dir.path());
     QSignalSpy closed(&form, &TProcessForm::closed);
     widgets::runGuarded([&] { form.eventLog().append(QStringLiteral(" 一行")); }); // lost, silently
+    MessageBoxAnswerer answerer; // the settings that cannot be saved are reported
+    answerer.answerNextBox(QMessageBox::Ok);
     form.close();
     QCOMPARE(closed.count(), 1);
+    QCOMPARE(answerer.boxes().size(), size_t(1));
     QVERIFY(QFileInfo(folder.path("logo.txt")).isDir());
     QVERIFY(QFileInfo(folder.path("PROC.INI")).isDir());
     QCOMPARE(QDir(folder.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0); // no temporary left
@@ -318,7 +321,13 @@ void WindowTest::settingsFileStaysTheUsers() {
     {
         TProcessForm form(platform::systemOs(), folder.dir.path());
         QCOMPARE(form.state().StayAtTopFlag, written && existingMode >= 0); // the planted link is not read either
+        MessageBoxAnswerer answerer;
+        if (!written)
+            answerer.answerNextBox(QMessageBox::Ok); // the user hears that the settings were not saved
         form.close();
+        QCOMPARE(answerer.boxes().size(), size_t(written ? 0 : 1));
+        if (!written)
+            QVERIFY(answerer.boxes()[0].text.startsWith(QStringLiteral("设置文件【")));
     }
     ::umask(previousMask);
     struct stat info {};

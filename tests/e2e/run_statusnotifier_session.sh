@@ -10,8 +10,8 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=session_lib.sh
-source "$here/session_lib.sh"
+# shellcheck source=statusnotifier_lib.sh
+source "$here/statusnotifier_lib.sh"
 e2e_begin "${1:-}" "${TARVONEL_E2E_ARTIFACTS:-$(dirname "${1:-.}")/e2e-artifacts/statusnotifier}" 240
 
 e2e_private_environment

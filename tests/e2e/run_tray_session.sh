@@ -8,16 +8,21 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=session_lib.sh
-source "$here/session_lib.sh"
-e2e_begin "${1:-}" "${TARVONEL_E2E_ARTIFACTS:-$(dirname "${1:-.}")/e2e-artifacts}" 240
 
 header="---tarvonel日志文档---"
 start_message=" 启动〖tarvonel〗。"
 close_message=" 关闭〖tarvonel〗。"
 date_form='^[0-9]{4}年[0-9]{1,2}月[0-9]{1,2}日 [0-9]{1,2}:[0-9]{2}:[0-9]{2}'
 
+# shellcheck source=session_lib.sh
+source "$here/session_lib.sh"
+e2e_binary_argument "${1:-}"
+e2e_begin 240
+
+artifact_files=("$tmp/app/logo.txt" "$tmp/app/PROC.INI")
+
 e2e_private_environment
+mkdir -p "$XDG_CONFIG_HOME" "$tmp/app"
 e2e_require Xvfb xauth trayer xdotool xwininfo xprop import convert iconv dbus-daemon "${CC:-cc}"
 
 # The check of the tray selection's owner.
@@ -28,10 +33,9 @@ if ! "${CC:-cc}" -O1 -o "$tmp/tray_owner" "$here/tray_owner.c" -lX11 2>"$tmp/tra
 fi
 
 e2e_start_xvfb
-# No status-notifier host on this bus: the tray is trayer's.
 e2e_start_session_bus
 
-# ---- helpers on windows ------------------------------------------------------------------------
+# ---- helpers on the tray -----------------------------------------------------------------------
 tray_owned() { "$tmp/tray_owner" >/dev/null 2>&1; }
 tray_free() { "$tmp/tray_owner" >/dev/null 2>&1; [[ $? == 1 ]]; }
 # True when the window sits, at any depth, inside a window of trayer.
@@ -70,7 +74,13 @@ else
 fi
 
 # ---- first run: with the tray ------------------------------------------------------------------
-e2e_program_folder
+app=$tmp/app
+cp "$binary" "$app/tarvonel"
+exe=$app/tarvonel
+log=$app/logo.txt
+ini=$app/PROC.INI
+
+cd "$app" || exit 1
 "$exe" >"$tmp/tarvonel-first.log" 2>&1 &
 first_pid=$!
 started+=("$first_pid")
@@ -136,13 +146,7 @@ check "the second copy leaves PROC.INI as it was" test "$(sha256sum "$ini" 2>/de
 check "the first copy still runs" alive "$first_pid"
 
 # SIGTERM: the program closes as if asked through its menu.
-kill -TERM "$first_pid"
-if await_exit "$first_pid" 20; then
-    check "SIGTERM ends the program by itself with status 0 (got $exit_status)" test "$exit_status" = 0
-else
-    fail "the program still runs 20 s after SIGTERM"
-    stop_pid "$first_pid"
-fi
+sigterm_ends "$first_pid" "the program"
 
 # ---- the files it leaves -----------------------------------------------------------------------
 crlf_only() { # every line ends in CR LF, no lone CR or LF, nothing after the last line end
@@ -237,6 +241,7 @@ end_tray_copy() {
     kill -TERM "$tray_pid" 2>/dev/null
     await_exit "$tray_pid" 20 || stop_pid "$tray_pid"
 }
+refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
 shown=
 something_shown() { shown=$(shown_top_level) && [[ -n "$shown" ]]; }
 main_window_shown() { something_shown && [[ "$(xdotool getwindowname "$shown" 2>/dev/null)" == tarvonel ]]; }
@@ -305,6 +310,11 @@ if start_in_tray locked; then
     double_click_icon
     if wait_for 15 prompt_shown; then
         pass "with the lock on a double click brings up the password prompt"
+        check "the prompt's caption is exactly \"密码检测\"" test "$(window_name "$prompt")" = 密码检测
+        check "the prompt cannot be resized" fixed_size "$prompt"
+        check "the prompt is 291 x 112" test "$(size_of "$prompt")" = 291x112
+        check "the prompt offers no maximising" no_maximise "$prompt"
+        check "the prompt carries the program's icon" bash -c 'xprop -id "$1" _NET_WM_ICON | grep -q "Icon ("' _ "$prompt"
         sleep 1
         screenshot "$artifacts/password-prompt.png" "$prompt"
         xdotool windowfocus --sync "$prompt" 2>/dev/null || true
@@ -327,9 +337,9 @@ else
     fail "the locked copy has no icon in the tray"
 fi
 end_tray_copy
+cp "$tmp/PROC.INI-unlocked" "$ini" # the lock off again: with it on, the password would come first
 
 # ---- second run: no tray, so the window is shown -----------------------------------------------
-cp "$tmp/PROC.INI-unlocked" "$ini" # the lock off again: with it on, the password would come first
 stop_pid "$trayer_pid"
 if wait_for 10 tray_free; then
     note "trayer stopped; no tray on $DISPLAY"
@@ -364,13 +374,7 @@ else
     describe_windows
     cat "$tmp/tarvonel-window.log"
 fi
-kill -TERM "$window_pid" 2>/dev/null
-if await_exit "$window_pid" 20; then
-    check "SIGTERM ends the shown program with status 0 (got $exit_status)" test "$exit_status" = 0
-else
-    fail "the shown program still runs 20 s after SIGTERM"
-    stop_pid "$window_pid"
-fi
+sigterm_ends "$window_pid" "the shown program"
 if [[ -s "$log" && -e "$tmp/logo-first-run" ]] && decoded_lines "$log" >"$tmp/logo.utf8"; then
     check "the second run keeps the lines of the first" \
         cmp -s -n "$(stat -c %s "$tmp/logo-first-run")" "$tmp/logo-first-run" "$log"
@@ -380,6 +384,5 @@ else
     fail "logo.txt is missing or unreadable after the second run"
 fi
 
-echo "e2e_tray: $passed passed, $failed failed"
 echo "screenshots and logs: $artifacts"
-((failed == 0))
+e2e_summary e2e_tray

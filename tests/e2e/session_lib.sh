@@ -1,12 +1,12 @@
-# Shared by the end-to-end runs (sourced, never run): results, processes started and ended, a
-# private environment, an X server of their own and a private session bus.
-#   e2e_begin BINARY ARTIFACTS_FOLDER SECONDS   - checks the binary, makes $tmp, ends everything at exit
-#   e2e_private_environment                     - temporary home, runtime folder, no caller's display or bus
-#   e2e_require TOOL...                         - each tool must be installed
-#   e2e_start_xvfb                              - exports DISPLAY and XAUTHORITY; sets root_window
-#   e2e_start_session_bus                       - exports DBUS_SESSION_BUS_ADDRESS
-#   e2e_program_folder                          - a copy of the binary in a folder of its own; cds there
-# Globals set: binary, artifacts, tmp, started (pids, in start order).
+# The harness the end-to-end runs share: results, processes started and ended, a private
+# environment, its own Xvfb and session bus, and tools on X windows. Sourced, never run.
+#   e2e_begin LIMIT_SECONDS      a temporary folder in $tmp, every started pid in started[], a watchdog
+#   e2e_private_environment      HOME, XDG folders and the runtime folder below $tmp, C.UTF-8
+#   e2e_start_xvfb               DISPLAY, XAUTHORITY, root_window
+#   e2e_start_session_bus [RUNNER...]   DBUS_SESSION_BUS_ADDRESS; the bus started through RUNNER
+#   e2e_summary NAME             the closing line "NAME: N passed, N failed"; the status
+# At the end the logs of $tmp and the files named in artifact_files[] are copied to $artifacts; a
+# script may define before_cleanup, which runs first.
 
 passed=0
 failed=0
@@ -18,6 +18,61 @@ check() { # check "description" command...
     if "$@"; then pass "$description"; else fail "$description"; fi
 }
 note() { echo "      $*"; }
+
+# ---- everything started here is ended here ----------------------------------------------------
+tmp=
+artifacts=${artifacts:-}
+artifact_files=()
+started=() # pids, in start order
+watchdog=
+
+stop_pid() { # TERM, a bounded wait, then KILL
+    local pid=$1 i
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+e2e_cleanup() {
+    local i
+    trap - EXIT INT TERM HUP PIPE
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        stop_pid "${started[i]}"
+    done
+    [[ -n "$watchdog" ]] && stop_pid "$watchdog"
+    declare -F before_cleanup >/dev/null && before_cleanup
+    local file
+    for file in "$tmp"/*.log "${artifact_files[@]}"; do
+        [[ -e "$file" ]] && cp "$file" "$artifacts/"
+    done
+    if [[ "${TARVONEL_E2E_KEEP:-0}" == 1 ]]; then
+        echo "kept $tmp"
+    else
+        rm -rf "$tmp"
+    fi
+}
+
+e2e_begin() { # e2e_begin LIMIT_SECONDS: the whole run ends by itself well before ctest's limit
+    local limit=$1
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvonel-e2e.XXXXXX")
+    trap e2e_cleanup EXIT
+    trap 'echo "FAIL: interrupted"; exit 130' INT TERM HUP PIPE
+    (
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        sleep "$limit" &
+        sleeper=$!
+        wait "$sleeper"
+        echo "FAIL: the end-to-end run took more than $limit s"
+        kill -TERM $$
+    ) &
+    watchdog=$!
+}
 
 wait_for() { # wait_for SECONDS command... : polls until the command succeeds
     local seconds=$1 i
@@ -44,72 +99,44 @@ await_exit() {
     return 1
 }
 
-stop_pid() { # TERM, a bounded wait, then KILL
-    local pid=$1 i
-    kill -0 "$pid" 2>/dev/null || return 0
+e2e_require() { # e2e_require TOOL...
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "FAIL: $tool is missing (run scripts/setup-debian.sh)"
+            exit 1
+        fi
+    done
+}
+
+# sigterm_ends PID WHAT: SIGTERM ends WHAT by itself, with status 0, within 20 s.
+sigterm_ends() {
+    local pid=$1 what=$2
     kill -TERM "$pid" 2>/dev/null
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
-
-# ---- everything started here is ended here ----------------------------------------------------
-started=()
-watchdog=
-
-save_artifacts() {
-    local file
-    for file in "$tmp"/*.log; do [[ -e "$file" ]] && cp "$file" "$artifacts/"; done
-    [[ -e "$tmp/app/logo.txt" ]] && cp "$tmp/app/logo.txt" "$artifacts/"
-    [[ -e "$tmp/app/PROC.INI" ]] && cp "$tmp/app/PROC.INI" "$artifacts/"
-    return 0
-}
-
-e2e_cleanup() {
-    local i
-    trap - EXIT INT TERM HUP PIPE
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        stop_pid "${started[i]}"
-    done
-    [[ -n "$watchdog" ]] && stop_pid "$watchdog"
-    save_artifacts
-    if [[ "${TARVONEL_E2E_KEEP:-0}" == 1 ]]; then
-        echo "kept $tmp"
+    if await_exit "$pid" 20; then
+        check "SIGTERM ends $what by itself with status 0 (got $exit_status)" test "$exit_status" = 0
     else
-        rm -rf "$tmp"
+        fail "$what still runs 20 s after SIGTERM"
+        stop_pid "$pid"
     fi
 }
 
-e2e_begin() {
-    binary=${1:-}
+# e2e_binary_argument PATH SUBFOLDER: the program under test (binary, made absolute) and the
+# folder of screenshots and logs ($TARVONEL_E2E_ARTIFACTS, or e2e-artifacts[/SUBFOLDER] beside it).
+binary=
+e2e_binary_argument() {
+    binary=$1
     if [[ -z "$binary" || ! -x "$binary" ]]; then
         echo "FAIL: usage: $0 <path of the tarvonel binary> (got '${binary}')"
         exit 2
     fi
     binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
-    mkdir -p "$2"
-    artifacts=$(cd "$2" && pwd)
+    artifacts=${TARVONEL_E2E_ARTIFACTS:-$(dirname "$binary")/e2e-artifacts${2:+/$2}}
+    mkdir -p "$artifacts"
     rm -f "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/logo.txt "$artifacts"/PROC.INI
-    tmp=$(mktemp -d "${TMPDIR:-/tmp}/tarvonel-e2e.XXXXXX")
-    trap e2e_cleanup EXIT
-    trap 'echo "FAIL: interrupted"; exit 130' INT TERM HUP PIPE
-    # The whole run ends by itself well before ctest's own time limit.
-    local seconds=$3
-    (
-        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-        sleep "$seconds" &
-        sleeper=$!
-        wait "$sleeper"
-        echo "FAIL: the end-to-end run took more than $seconds s"
-        kill -TERM $$
-    ) &
-    watchdog=$!
 }
 
+# ---- a private environment ---------------------------------------------------------------------
 e2e_private_environment() {
     unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER XDG_SESSION_TYPE \
         XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
@@ -121,26 +148,18 @@ e2e_private_environment() {
     export XDG_RUNTIME_DIR=$tmp/runtime
     export LANG=C.UTF-8 LC_ALL=C.UTF-8
     export QT_QPA_PLATFORM=xcb
-    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$tmp/app"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR" "$HOME"
 }
 
-e2e_require() {
-    local tool
-    for tool in "$@"; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "FAIL: $tool is missing (run scripts/setup-debian.sh)"
-            exit 1
-        fi
-    done
-}
-
 # ---- X server on a free display ----------------------------------------------------------------
+# The server reads every cookie of its -auth file; the client entry for the display it picks
+# (-displayfd) is added once its number is known.
+xvfb_pid=
+root_window=
 e2e_start_xvfb() {
-    # The server reads every cookie of its -auth file; the client entry for the display it picks
-    # (-displayfd) is added once its number is known.
-    export XAUTHORITY=$tmp/Xauthority
     local cookie display_number
+    export XAUTHORITY=$tmp/Xauthority
     cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
     : >"$XAUTHORITY"
     xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
@@ -167,14 +186,16 @@ e2e_start_xvfb() {
     root_window=$(xwininfo -root | awk '/Window id:/ {print $4}')
 }
 
-# ---- a private session bus: nothing activated, nothing of the caller's --------------------------
-e2e_start_session_bus() {
-    cat >"$tmp/session-bus.conf" <<EOF
+# ---- a private session bus: no status-notifier host, nothing activated -------------------------
+dbus_pid=
+e2e_start_session_bus() { # e2e_start_session_bus [RUNNER...]: RUNNER starts the bus as another user
+    mkdir -p "$tmp/bus"
+    cat >"$tmp/bus/session-bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=$tmp</listen>
+  <listen>unix:dir=$tmp/bus</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -183,14 +204,16 @@ e2e_start_session_bus() {
   </policy>
 </busconfig>
 EOF
-    : >"$tmp/bus-address"
-    dbus-daemon --config-file="$tmp/session-bus.conf" --nofork --nopidfile --print-address=3 \
-        3>"$tmp/bus-address" >"$tmp/dbus.log" 2>&1 &
+    : >"$tmp/bus/address"
+    # A bus started as another user writes its address and socket as that user, the owner of HOME.
+    [[ $# -gt 0 ]] && chown --reference="$HOME" "$tmp/bus" "$tmp/bus/address"
+    "$@" dbus-daemon --config-file="$tmp/bus/session-bus.conf" --nofork --nopidfile --print-address=3 \
+        3>"$tmp/bus/address" >"$tmp/dbus.log" 2>&1 &
     dbus_pid=$!
     started+=("$dbus_pid")
-    bus_address_written() { [[ -s "$tmp/bus-address" ]] || ! alive "$dbus_pid"; }
+    bus_address_written() { [[ -s "$tmp/bus/address" ]] || ! alive "$dbus_pid"; }
     wait_for 10 bus_address_written
-    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/bus-address")
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/bus/address")
     if [[ -z "$DBUS_SESSION_BUS_ADDRESS" ]] || ! alive "$dbus_pid"; then
         cat "$tmp/dbus.log"
         echo "FAIL: the private session bus did not start"
@@ -199,20 +222,7 @@ EOF
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# ---- the program ------------------------------------------------------------------------------
-# A copy of the binary in a folder of its own, which it keeps PROC.INI and logo.txt in: sets app,
-# exe, log and ini, and makes it the working folder.
-e2e_program_folder() {
-    app=$tmp/app
-    cp "$binary" "$app/tarvonel"
-    exe=$app/tarvonel
-    log=$app/logo.txt
-    ini=$app/PROC.INI
-    cd "$app" || exit 1
-}
-refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
-
-# ---- windows -----------------------------------------------------------------------------------
+# ---- helpers on windows ------------------------------------------------------------------------
 program_windows() { xdotool search --class '^tarvonel$' 2>/dev/null; }
 parent_of() { xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ {print $4}'; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
@@ -235,10 +245,33 @@ describe_windows() {
             "$(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3} /geometry/ {print $2}' | tr '\n' ' ')"
     done
 }
+window_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+size_of() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
+# The size hints say "cannot be resized": the smallest and the largest size are the same.
+fixed_size() {
+    local hints minimum maximum
+    hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+    minimum=$(sed -n 's/.*program specified minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+    maximum=$(sed -n 's/.*program specified maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+    [[ -n "$minimum" && "$minimum" == "$maximum" ]]
+}
+# The Motif hints, which window managers read for their buttons, offer no maximising: neither the
+# function (0x10) nor the decoration (0x40), both fields being given (flags 0x3).
+no_maximise() {
+    local hints flags functions decorations
+    hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = //p')
+    IFS=', ' read -r flags functions decorations _ <<<"$hints"
+    [[ -n "$decorations" ]] && (((flags & 0x3) == 0x3 && (functions & 0x11) == 0 && (decorations & 0x41) == 0))
+}
 screenshot() { # screenshot FILE [window]
     if import -window "${2:-root}" "$1" 2>>"$tmp/screenshots.log"; then
         note "screenshot $1"
     else
         fail "screenshot $1"
     fi
+}
+
+e2e_summary() { # e2e_summary NAME
+    echo "$1: $passed passed, $failed failed"
+    ((failed == 0))
 }

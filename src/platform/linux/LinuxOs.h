@@ -35,6 +35,10 @@ public:
     void setStartWithSystem(const QString& name, const QString& executablePath, bool enabled) override;
     void holdTerminationRequests() override;
     void onTerminationRequest(std::function<void()> onRequest) override;
+
+    UserFolders userFolders() const override;
+    bool isWritableFolder(const QString& path) const override;
+    void makeFolder(const QString& path) override;
 };
 
 } // namespace tarvonel::platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/Error.h"
+
+namespace tarvonel::platform {
+
+// Why a system call failed, in the program's language, for a message to the user.
+QString errorReason(const OsError& error);
+
+} // namespace tarvonel::platform

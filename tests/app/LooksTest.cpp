@@ -1,0 +1,344 @@
+// How the window looks and what it tells: drawn rows, the status bar, password edits, names of
+// picture buttons, the start without a tray, Qt's own texts, the program filter, unsaved settings.
+#include "app/LooksTest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QSvgRenderer>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/ProgramEntry.h"
+#include "support/ProcessListRows.h"
+#include "app/SetupPage.h"
+#include "app/TApplication.h"
+#include "app/TCheckPassForm.h"
+#include "app/TProcessForm.h"
+#include "monitor/MonitorPage.h"
+#include "platform/Os.h"
+#include "processes/ProcessPage.h"
+#include "support/MessageBoxAnswerer.h"
+#include "support/ProgramFolder.h"
+#include "updater/ProgramPage.h"
+#include "updater/UpdateListBox.h"
+#include "widgets/ImageLibrary.h"
+#include "widgets/RowLabel.h"
+#include "widgets/SpinEdit.h"
+
+using namespace tarvonel;
+
+namespace {
+
+constexpr int rowHeight = 16;
+
+// The rectangle that holds every pixel that differs from `background` in the given columns.
+QRect inkIn(const QImage& image, const QRect& area, QRgb background) {
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// The label as it looks when nothing cuts it: drawn alone, in the font the rows use, with room
+// above and below.
+QRect wholeLabelInk(const QFont& listFont, const QString& text, int width) {
+    const widgets::RowLabelFit fit = widgets::fitRowLabel(listFont, rowHeight);
+    QImage image(width, 3 * rowHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(fit.font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(0, rowHeight + fit.baseline), text);
+    painter.end();
+    return inkIn(image, image.rect(), qRgb(255, 255, 255)).translated(0, -rowHeight);
+}
+
+} // namespace
+
+void LooksTest::rowLabelsStayWholeInsideTheirRows_data() {
+    QTest::addColumn<bool>("monitor");
+    QTest::newRow("monitor page") << true;
+    QTest::newRow("program page") << false;
+}
+
+// Every row shows its whole label, the last as much as the others: from the top of the Chinese
+// characters to the bottom of the descenders, none of it cut by the row's edge or by the next row.
+void LooksTest::rowLabelsStayWholeInsideTheirRows() {
+    QFETCH(bool, monitor);
+    ProgramFolder folder;
+    const QString program = folder.makeFile("watched");
+    const QStringList labels = {QStringLiteral("看门程序 gjpqy"), QStringLiteral("第二个 Typing"),
+                                QStringLiteral("/opt/體_jumpy 123")};
+    QString control = QStringLiteral("[Control]\nAppNum=3\n");
+    QString updates = QStringLiteral("[Program]\nAppNum=3\n");
+    for (int i = 0; i < labels.size(); ++i) {
+        control += QStringLiteral("App%1=%2\nText%1=%3\n").arg(i).arg(program, labels[i]);
+        updates +=
+            QStringLiteral("AppS%1=%2\nAppD%1=%3\nText%1=%4\n").arg(i).arg(program, folder.dir.path() + "/", labels[i]);
+    }
+    const QString ini = control + updates;
+    folder.writeSettings(ini);
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    form.show();
+    QListView* list = monitor ? static_cast<QListView*>(form.ControlTabSheet->AppListBox)
+                              : static_cast<QListView*>(form.ProgramTabSheet->AppListBox1);
+    form.selectPage(monitor ? static_cast<QWidget*>(form.ControlTabSheet) : form.ProgramTabSheet);
+    list->clearSelection();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(list->visualRect(list->model()->index(labels.size() - 1, 0)).height() > 0);
+    const QImage shown = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int labelLeft = list->visualRect(list->model()->index(0, 0)).left() +
+                          (monitor ? 2 * 32 - 15 : 32 - 5); // the system's standard icon width is 32
+    const QRgb background = list->palette().color(QPalette::Base).rgb();
+    for (int row = 0; row < labels.size(); ++row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QCOMPARE(rect.height(), rowHeight);
+        const QRect seen =
+            inkIn(shown, QRect(labelLeft, rect.top(), rect.right() - labelLeft + 1, rowHeight), background)
+                .translated(-labelLeft, -rect.top());
+        const QRect whole = wholeLabelInk(list->font(), labels[row], rect.right() - labelLeft + 1);
+        QVERIFY2(whole.top() >= 0 && whole.bottom() < rowHeight, qPrintable(labels[row]));
+        QCOMPARE(seen, whole);
+    }
+}
+
+// "秒" stands clear of its spin edit on every page.
+void LooksTest::secondsLabelsKeepTheirDistance() {
+    ProgramFolder folder;
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    form.show();
+    const struct {
+        QWidget* page;
+        QWidget* edit;
+        QLabel* seconds;
+    } rows[] = {{form.ProcTabSheet, form.ProcTabSheet->TimeEdit, form.ProcTabSheet->SecondL},
+                {form.ControlTabSheet, form.ControlTabSheet->AppRunTimeEdit, form.ControlTabSheet->AppRunTimeL},
+                {form.ProgramTabSheet, form.ProgramTabSheet->AppTimeEdit, form.ProgramTabSheet->ApptimeL}};
+    for (const auto& row : rows) {
+        form.selectPage(row.page);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect edit(row.edit->mapTo(&form, QPoint(0, 0)), row.edit->size());
+        const QPoint labelAt = row.seconds->mapTo(&form, QPoint(0, 0));
+        const int textLeft = labelAt.x() + row.seconds->contentsRect().left();
+        QVERIFY2(textLeft - edit.right() >= 4,
+                 qPrintable(QStringLiteral("%1: the edit ends at %2, 秒 begins at %3 (label %4 wide, wants %5)")
+                                .arg(row.page->objectName())
+                                .arg(edit.right())
+                                .arg(textLeft)
+                                .arg(row.seconds->width())
+                                .arg(row.seconds->sizeHint().width())));
+        QVERIFY2(labelAt.x() + row.seconds->width() <= form.width(), qPrintable(row.page->objectName()));
+        QVERIFY2(row.seconds->width() >= row.seconds->sizeHint().width(), qPrintable(row.page->objectName()));
+    }
+}
+
+// The hint of a chosen process has two lines; the status bar shows them on its one line and the
+// page above it does not move.
+void LooksTest::statusBarKeepsOneLineWithTheLongHint() {
+    ProgramFolder folder;
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.RefreshButtonClick();
+    QTreeView* processes = form.ProcTabSheet->ProcListView;
+    QVERIFY(process_list::count(form.ProcTabSheet) > 0);
+    process_list::select(form.ProcTabSheet, 0);
+    form.ProcTabSheet->ProcListViewClick();
+    const QString hint = processes->statusTip();
+    QVERIFY2(hint.contains('\n'), qPrintable(hint));
+
+    auto* panel = form.findChild<QLabel*>("HintPanel");
+    const int barHeight = form.statusBar()->height();
+    const int panelHeight = panel->height();
+    const QRect page = form.PageControl->geometry();
+    QStatusTipEvent tip(hint);
+    QCoreApplication::sendEvent(processes, &tip);
+    QCoreApplication::processEvents();
+    QVERIFY(panel->text().startsWith(hint.section('\n', 0, 0).left(8)));
+    QVERIFY(!panel->text().contains('\n'));
+    QCOMPARE(form.statusBar()->height(), barHeight);
+    QCOMPARE(form.PageControl->geometry(), page);
+    QCOMPARE(panel->height(), panelHeight);
+}
+
+void LooksTest::passwordEditsEchoStars() {
+    ProgramFolder folder;
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    ProgramState state;
+    TCheckPassForm prompt(state);
+    for (QLineEdit* edit : {form.SetupTabSheet->OldPassEdit, form.SetupTabSheet->NewPassEdit,
+                            form.SetupTabSheet->RepPassEdit, prompt.PasswordEdit}) {
+        edit->setText(QStringLiteral("密码ab"));
+        QCOMPARE(edit->displayText(), QStringLiteral("****"));
+    }
+}
+
+void LooksTest::pictureOnlyButtonsHaveNames() {
+    ProgramFolder folder;
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    int pictureButtons = 0;
+    for (QToolButton* button : form.findChildren<QToolButton*>()) {
+        // Qt's own (the menu bar's overflow arrow) are Qt's to name.
+        if (!button->text().isEmpty() || button->icon().isNull() || button->objectName().startsWith("qt_"))
+            continue;
+        ++pictureButtons;
+        QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+        QCOMPARE(button->accessibleName(), button->toolTip());
+    }
+    QVERIFY(pictureButtons >= 6);
+}
+
+void LooksTest::promptHasTheProgramsIcon() {
+    ProgramState state;
+    TCheckPassForm prompt(state, nullptr);
+    QCOMPARE(prompt.windowIcon().pixmap(32).toImage(), widgets::ImageLibrary::programIcon().pixmap(32).toImage());
+    QVERIFY(!(prompt.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(prompt.minimumSize(), prompt.maximumSize());
+}
+
+// Without a tray the window comes up as every restore brings it: the list filled, the stored
+// stay-on-top applied, and both of its mirrors showing it.
+void LooksTest::startWithoutTrayGoesThroughRestore() {
+    ProgramFolder folder;
+    folder.writeSettings(QStringLiteral("[StayAtTop]\nTop=1\n"));
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    QVERIFY(!form.isVisible());
+    form.startWithoutTray();
+    QVERIFY(form.isVisible());
+    QVERIFY(process_list::count(form.ProcTabSheet) > 0);
+    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(form.SetupTabSheet->StayAtTopCheckBox->isChecked());
+    QVERIFY(form.Menu.T2->isChecked());
+    QVERIFY(folder.logLines().last().endsWith(QStringLiteral(" 刷新进程...")));
+    QCOMPARE(form.PageControl->currentWidget(), form.ProcTabSheet);
+}
+
+void LooksTest::qtsOwnDialogsSpeakChinese() {
+    QVERIFY2(static_cast<TApplication*>(qApp)->hasQtTranslation(), "qtbase_zh_CN.qm is not installed");
+    ProgramFolder folder;
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    form.openDialog()->setDirectory(folder.dir.path());
+    form.openDialog()->open();
+    auto* buttons = form.openDialog()->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QVERIFY(buttons->button(QDialogButtonBox::Open)->text().startsWith(QStringLiteral("打开")));
+    form.openDialog()->reject();
+}
+
+// The filter texts stay the program's own; the program filter lists folders, the files this user
+// may run and the names it shows, and a chosen program keeps its name.
+void LooksTest::programFilterListsWhatMayRun() {
+    ProgramFolder folder;
+    const QString program = folder.makeFile("runnable");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    folder.makeFile("notes.txt");
+    folder.makeFile("setup.exe");
+    QDir(folder.dir.path()).mkdir("sub");
+    TProcessForm form(platform::systemOs(), folder.dir.path());
+    QFileDialog* dialog = form.openDialog();
+    QCOMPARE(dialog->nameFilters(), QStringList({QStringLiteral("程序(*.EXE *.exe)"), QStringLiteral("所有文件(*)")}));
+    dialog->setDirectory(folder.dir.path());
+    dialog->open();
+    auto* list = dialog->findChild<QListView*>("listView");
+    QVERIFY(list);
+    auto shownNames = [list] {
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE(shownNames(), QStringList({"runnable", "setup.exe", "sub"}));
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    types->setCurrentIndex(1);
+    emit types->activated(1);
+    emit types->textActivated(types->itemText(1));
+    QTRY_VERIFY(shownNames().contains("notes.txt"));
+    types->setCurrentIndex(0);
+    emit types->activated(0);
+    emit types->textActivated(types->itemText(0));
+    QTRY_COMPARE(shownNames(), QStringList({"runnable", "setup.exe", "sub"}));
+
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("runnable");
+    QCOMPARE(dialog->selectedFiles(), QStringList({program}));
+    dialog->reject();
+}
+
+void LooksTest::settingsThatCannotBeSavedAreReported() {
+    ProgramFolder folder;
+    const QString blocked = folder.makeFile("config-is-a-file");
+    ProgramFolders folders{blocked + "/tarvonel", folder.dir.path(), folder.dir.path(), false};
+    TProcessForm form(platform::systemOs(), folders);
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::Ok);
+    form.close();
+    QVERIFY(form.hasClosed());
+    QCOMPARE(answerer.boxes().size(), size_t(1));
+    QCOMPARE(answerer.boxes()[0].caption, QStringLiteral("错误"));
+    QCOMPARE(answerer.boxes()[0].icon, QMessageBox::Critical);
+    QVERIFY2(answerer.boxes()[0].text.contains(QStringLiteral("【%1/tarvonel/PROC.INI】").arg(blocked)),
+             qPrintable(answerer.boxes()[0].text));
+    QVERIFY(answerer.boxes()[0].text.contains(QStringLiteral("没有保存")));
+    QVERIFY(answerer.boxes()[0].text.contains(QStringLiteral("（路径中有一个文件挡住了文件夹）")));
+    // The log still got its close line.
+    QVERIFY(folder.logLines().last().endsWith(QStringLiteral(" 关闭〖tarvonel〗。")));
+}
+
+// The system's request to end waits for nobody: the loss goes to the standard error stream.
+void LooksTest::closeOnRequestAsksNothing() {
+    ProgramFolder folder;
+    const QString blocked = folder.makeFile("config-is-a-file");
+    TProcessForm form(platform::systemOs(), ProgramFolders{blocked, folder.dir.path(), folder.dir.path(), false});
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::Ok);
+    form.closeOnRequest();
+    QVERIFY(form.hasClosed());
+    QVERIFY(answerer.boxes().empty());
+}
+
+// The icons an install ships are drawn by the program's own code, the scalable one included.
+void LooksTest::installedIconsAreTheProgramsOwn() {
+    const QString folder = QStringLiteral(TARVONEL_ICON_FOLDER);
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage installed(QStringLiteral("%1/%2x%2/apps/tarvonel.png").arg(folder).arg(size));
+        QCOMPARE(installed.size(), QSize(size, size));
+        if (size <= 64) // the sizes the window and the tray use
+            QCOMPARE(installed.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     widgets::ImageLibrary::programIcon().pixmap(size).toImage().convertToFormat(
+                         QImage::Format_ARGB32_Premultiplied));
+    }
+    QSvgRenderer svg(folder + "/scalable/apps/tarvonel.svg");
+    QVERIFY(svg.isValid());
+    const QImage bitmap = QImage(folder + "/256x256/apps/tarvonel.png").convertToFormat(QImage::Format_ARGB32);
+    QImage drawn(256, 256, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    svg.render(&painter);
+    painter.end();
+    // Antialiasing differs a little between the two renderers; shapes and colours do not.
+    qint64 difference = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const QRgb a = bitmap.pixel(x, y), b = drawn.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                          std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+        }
+    const double perChannel = double(difference) / (256.0 * 256.0 * 4.0);
+    QVERIFY2(perChannel < 2.0, qPrintable(QString::number(perChannel)));
+}
