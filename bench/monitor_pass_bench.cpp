@@ -206,24 +206,24 @@ void monitorPass(benchmark::State& state, int rows, int processes, bool rowsRun,
     form.close();
 }
 
+void registerPass(const char* kind, int rows, int processes, bool rowsRun, bool bigLog) {
+    benchmark::RegisterBenchmark(
+        QStringLiteral("%1/rows:%2/processes:%3").arg(QLatin1String(kind)).arg(rows).arg(processes).toStdString().c_str(),
+        [=](benchmark::State& state) { monitorPass(state, rows, processes, rowsRun, bigLog); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 // Registered in order of the process count: the machine only grows.
 void registerGrid() {
-    for (int processes : {250, 750, 2300})
+    for (int processes : {250, 750, 2300}) {
         for (int rows : {10, 50, 200})
-            benchmark::RegisterBenchmark(
-                QStringLiteral("BM_MonitorPassRunning/rows:%1/processes:%2").arg(rows).arg(processes).toStdString().c_str(),
-                [rows, processes](benchmark::State& state) { monitorPass(state, rows, processes, true, false); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-    // Absent rows, and the log page holding a large log: the pass's cost must not grow with it.
-    benchmark::RegisterBenchmark("BM_MonitorPassAbsent/rows:50/processes:2300",
-                                 [](benchmark::State& state) { monitorPass(state, 50, 2300, false, false); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BM_MonitorPassRunningBigLog/rows:50/processes:2300",
-                                 [](benchmark::State& state) { monitorPass(state, 50, 2300, true, true); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+            registerPass("BM_MonitorPassRunning", rows, processes, true, false);
+        // Absent rows (mode close): nothing to rebuild, a walk to test them.
+        registerPass("BM_MonitorPassAbsent", 50, processes, false, false);
+    }
+    // The log page holding a large log: the pass's cost must not grow with it.
+    registerPass("BM_MonitorPassRunningBigLog", 50, 2300, true, true);
 }
 
 // The parts, to tell what the pass spends its time on.

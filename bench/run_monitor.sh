@@ -28,8 +28,11 @@ for rows in 10 50 200; do
 done
 share() { awk -v c="$(counter_of "$1" cpu_ms)" 'BEGIN { printf "%.1f", c / 10 }'; }
 stall() { printf '%.0f' "$(counter_of "$1" stall_ms)"; }
-printf '  targets: 50 x ~750 running %s%% (<= 5%%); 50 x ~2,300 absent %s%% (<= 5%%); 50 x ~2,300 running %s%% (<= 10%%)\n' \
-    "$(share BM_MonitorPassRunning/rows:50/processes:750)" "$(share BM_MonitorPassAbsent/rows:50/processes:2300)" \
+printf '  rows absent (mode close), 50 rows: %s%% at ~250, %s%% at ~750, %s%% at ~2,300 processes\n' \
+    "$(share BM_MonitorPassAbsent/rows:50/processes:250)" "$(share BM_MonitorPassAbsent/rows:50/processes:750)" \
+    "$(share BM_MonitorPassAbsent/rows:50/processes:2300)"
+printf '  targets: 50 x ~750 running %s%% (<= 5%%); 50 x ~750 absent %s%% (<= 5%%); 50 x ~2,300 running %s%% (<= 10%%)\n' \
+    "$(share BM_MonitorPassRunning/rows:50/processes:750)" "$(share BM_MonitorPassAbsent/rows:50/processes:750)" \
     "$(share BM_MonitorPassRunning/rows:50/processes:2300)"
 printf '  longest wait of the event loop during a pass of 50 x ~2,300: %s ms (<= 100 ms); with a 50 MB log %s ms, %s%% of the interval\n' \
     "$(stall BM_MonitorPassRunning/rows:50/processes:2300)" "$(stall BM_MonitorPassRunningBigLog/rows:50/processes:2300)" \

@@ -26,7 +26,9 @@ struct OwnAppends {
 // is read again. Line ends come back as "\n".
 class LogReader {
 public:
-    static constexpr std::int64_t defaultShownBytes = 4 * 1024 * 1024;
+    // About 45,000 lines: more than anyone scrolls through, little enough that a start with a log
+    // of any size reads and decodes it in a few milliseconds.
+    static constexpr std::int64_t defaultShownBytes = 2 * 1024 * 1024;
     // The first line of a page that does not show the whole log.
     static const QString earlierLinesNote;
 
