@@ -59,6 +59,8 @@ one_run() {
 for run in 1 2 3; do one_run "$run"; done
 
 median=$(sort -n "$work/rss" | sed -n 2p)
-printf 'Idle in the tray after %s s, window hidden (median of 3): %.1f MB resident (target <= 40 MB); runs %s kB\n' \
-    "$seconds" "$(awk -v k="$median" 'BEGIN { print k / 1024 }')" "$(sort -n "$work/rss" | paste -sd' ')"
+# In kB as the system reports it, the unit the 40 MB target was set in (the landed program: 50,440 kB).
+verdict=$(awk -v k="$median" 'BEGIN { print (k <= 40000) ? "met" : "NOT met" }')
+printf 'Idle in the tray after %s s, window hidden (median of 3): %s kB resident (target <= 40000 kB: %s); runs %s kB\n' \
+    "$seconds" "$median" "$verdict" "$(sort -n "$work/rss" | paste -sd' ')"
 printf '  largest: %s\n' "$(awk '{ printf "%s%s %.1f MB", (NR > 1 ? ", " : ""), $2, $1 / 1024 }' "$work/largest")"
