@@ -7,55 +7,11 @@
 #   e2e_start_session_bus                       - exports DBUS_SESSION_BUS_ADDRESS
 #   e2e_program_folder                          - a copy of the binary in a folder of its own; cds there
 # Globals set: binary, artifacts, tmp, started (pids, in start order).
-
-passed=0
-failed=0
-pass() { echo "PASS: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-check() { # check "description" command...
-    local description=$1
-    shift
-    if "$@"; then pass "$description"; else fail "$description"; fi
-}
-note() { echo "      $*"; }
-
-wait_for() { # wait_for SECONDS command... : polls until the command succeeds
-    local seconds=$1 i
-    shift
-    for ((i = 0; i < seconds * 5; i++)); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
-
-# Waits (bounded) for a process to end; sets exit_status, returns 1 when it is still running.
-exit_status=
-await_exit() {
-    local pid=$1 seconds=$2
-    if wait_for "$seconds" gone "$pid"; then
-        wait "$pid"
-        exit_status=$?
-        return 0
-    fi
-    exit_status=
-    return 1
-}
-
-stop_pid() { # TERM, a bounded wait, then KILL
-    local pid=$1 i
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
+# What every end-to-end run shares (results, waiting, ending processes, windows) comes from
+# session_lib.sh; this file keeps what the StatusNotifier run does its own way.
+here_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=session_lib.sh
+source "$here_lib/session_lib.sh"
 
 # ---- everything started here is ended here ----------------------------------------------------
 started=()
@@ -212,33 +168,3 @@ e2e_program_folder() {
 }
 refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
 
-# ---- windows -----------------------------------------------------------------------------------
-program_windows() { xdotool search --class '^tarvonel$' 2>/dev/null; }
-parent_of() { xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ {print $4}'; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-same_window() { [[ $(($1)) == $(($2)) ]]; }
-# A viewable window of the program placed directly on the root window: the main window or a box.
-shown_top_level() {
-    local window
-    for window in $(program_windows); do
-        if viewable "$window" && same_window "$(parent_of "$window")" "$root_window"; then
-            echo "$window"
-            return 0
-        fi
-    done
-    return 1
-}
-describe_windows() {
-    local window
-    for window in $(program_windows); do
-        note "window $window \"$(xdotool getwindowname "$window" 2>/dev/null)\"" \
-            "$(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3} /geometry/ {print $2}' | tr '\n' ' ')"
-    done
-}
-screenshot() { # screenshot FILE [window]
-    if import -window "${2:-root}" "$1" 2>>"$tmp/screenshots.log"; then
-        note "screenshot $1"
-    else
-        fail "screenshot $1"
-    fi
-}
