@@ -23,12 +23,12 @@
 #include <algorithm>
 
 #include "eventlog/EventLog.h"
+#include "lists/UpdateList.h"
 #include "monitor/ExecuteFile.h"
 #include "platform/Os.h"
 #include "text/TextTrim.h"
 #include "updater/BackgroundCopier.h"
 #include "updater/PathFunctions.h"
-#include "updater/UpdateList.h"
 #include "updater/UpdateListBox.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "lists/UpdateList.h"
 #include "platform/Os.h"
 #include "updater/UpdateCase.h"
-#include "updater/UpdateList.h"
 
 namespace tarvonel {
 
