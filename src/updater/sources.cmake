@@ -1,6 +1,5 @@
 # The file updater: its logic links Qt Core only; its page joins the window layer.
 add_library(tarvonel_updater STATIC
-    ${PROJECT_SOURCE_DIR}/src/updater/FileDate.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/PathFunctions.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/UpdateCase.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/UpdatePass.cpp
