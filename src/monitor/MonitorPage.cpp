@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "eventlog/EventLog.h"
+#include "eventlog/LogMessages.h"
 #include "lists/MonitorList.h"
 #include "monitor/ExecuteFile.h"
 #include "monitor/MonitorListBox.h"
@@ -260,9 +261,9 @@ void MonitorPage::AppListBoxDblClick() {
     const int result = ExecuteFile(context_.os, context_.owner, path, {}, {});
     // A start that failed is logged as failed, never as a run.
     if (executeSucceeded(result))
-        context_.log.append(QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗。"));
+        context_.log.append(logText::ran(path));
     else
-        context_.log.append(QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗失败。"));
+        context_.log.append(logText::runFailed(path));
 }
 
 void MonitorPage::AddButtonClick() {
@@ -306,10 +307,10 @@ void MonitorPage::storeEditor(const QString& path, bool adding) {
     entry.mode = QLatin1String(OpenRadioButton->isChecked() ? monitorModeOpen : monitorModeClose);
     if (adding) {
         list_.append(std::move(entry));
-        context_.log.append(QStringLiteral(" 增加监控页程序〖") + path + QStringLiteral("〗。"));
+        context_.log.append(logText::monitorRowAdded(path));
     } else {
         list_.replace(MonitorCurrent, std::move(entry));
-        context_.log.append(QStringLiteral(" 修改程序〖") + path + QStringLiteral("〗。"));
+        context_.log.append(logText::monitorRowChanged(path));
     }
 }
 
@@ -375,7 +376,7 @@ void MonitorPage::DelButtonClick() {
         AppEdit->clear();
         TextEdit->clear();
     }
-    context_.log.append(QStringLiteral(" 删除监控页程序〖") + path + QStringLiteral("〗。"));
+    context_.log.append(logText::monitorRowDeleted(path));
 }
 
 void MonitorPage::AppEditChange() { CancelButton->setEnabled(true); }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "eventlog/LogMessages.h"
 #include "lists/UpdateList.h"
 #include "platform/Os.h"
 #include "updater/UpdateCase.h"
@@ -13,19 +14,7 @@ namespace updateText {
 QString question(const QString& destination) {
     return QStringLiteral("文件 ") + destination + QStringLiteral(" 已存在,要覆盖吗?");
 }
-QString copied(const QString& source, const QString& destination) {
-    return QStringLiteral(" 拷贝文件〖") + source + QStringLiteral("〗到〖") + destination + QStringLiteral("〗成功！");
-}
-QString copyFailed(const QString& source, const QString& destination) {
-    return QStringLiteral(" 拷贝文件〖") + source + QStringLiteral("〗到〖") + destination + QStringLiteral("〗失败！");
-}
-QString ran(const QString& path) {
-    return QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗。");
-}
-QString openFailed(const QString& path) {
-    return QStringLiteral(" 打开文件〖") + path + QStringLiteral("〗失败！");
-}
-const QString userCancelled = QStringLiteral(" 用户取消文件拷贝...");
+const QString userCancelled = logText::copyCancelled();
 const QString copyFailedBox = QStringLiteral("拷贝文件失败!");
 const QString openFailedBox = QStringLiteral("打开文件失败!");
 
