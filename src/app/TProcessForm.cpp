@@ -614,7 +614,7 @@ void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
 void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
 void TProcessForm::P4Click() { openFileVersionWindow(this, os_, *ProcTabSheet); }
 void TProcessForm::N13Click() {
-    if (const std::optional<QString> message = openHelpTopics(os_, this, folders_.help + "/ProcHelp.chm"))
+    if (const std::optional<QString> message = openHelpTopics(os_, folders_.help + "/ProcHelp.chm"))
         showMessage(this, *message, QStringLiteral("错误"), BoxIcon::Error);
 }
 

@@ -258,7 +258,7 @@ void MonitorPage::AppListBoxMouseDown() {
 
 void MonitorPage::AppListBoxDblClick() {
     const QString path = text::trimBlanks(AppEdit->text());
-    const int result = ExecuteFile(context_.os, context_.owner, path, {}, {});
+    const int result = ExecuteFile(context_.os, path, {}, {});
     // A start that failed is logged as failed, never as a run.
     if (executeSucceeded(result))
         context_.log.append(logText::ran(path));

@@ -1,6 +1,7 @@
 #include "monitor/MonitorPass.h"
 
 #include "eventlog/LogMessages.h"
+#include "monitor/ExecuteFile.h"
 #include "processes/ProcessId.h"
 
 namespace tarvonel::monitor {
@@ -188,7 +189,7 @@ bool MonitorPass::endOneProcess(const QString& path, QStringView name, const QSt
 void MonitorPass::startProgram(const QString& path) {
     bool started = false;
     try {
-        if (host_.start(path) > 32) {
+        if (executeSucceeded(host_.start(path))) {
             host_.log(logText::ran(path));
             started = true;
         }

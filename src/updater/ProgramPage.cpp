@@ -272,7 +272,7 @@ void ProgramPage::AppListBox1DblClick() {
     const QString source = text::trimBlanks(AppSEdit->text());
     bool ran = false;
     try {
-        if (ExecuteFile(context_.os, context_.owner, source, QString(), QString()) > 32) {
+        if (executeSucceeded(ExecuteFile(context_.os, source, QString(), QString()))) {
             context_.log.append(logText::ran(source));
             ran = true;
         }

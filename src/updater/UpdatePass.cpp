@@ -4,6 +4,7 @@
 
 #include "eventlog/LogMessages.h"
 #include "lists/UpdateList.h"
+#include "monitor/ExecuteFile.h"
 #include "platform/Os.h"
 #include "updater/UpdateCase.h"
 
@@ -232,7 +233,7 @@ void UpdatePass::rewriteDestination(const PendingCopy& copy) {
 // True when the file was opened and its line written.
 bool UpdatePass::runCopy(const QString& path) {
     try {
-        if (host_.executeFile(path) <= 32)
+        if (!executeSucceeded(host_.executeFile(path)))
             return false;
         host_.log(updateText::ran(path));
         return true;

@@ -33,7 +33,7 @@ public:
         widgets::showMessage(context_.owner, text, caption, widgets::BoxIcon::Error);
     }
     int executeFile(const QString& path) override {
-        return ExecuteFile(context_.os, context_.owner, path, QString(), QString());
+        return ExecuteFile(context_.os, path, QString(), QString());
     }
     void log(const QString& message) override { context_.log.append(message); }
     // A page already destroyed counts as closing: its list went with the window.
