@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "monitor/ExecuteFile.h"
+#include "platform/ExecuteFile.h"
 
 namespace tarvonel {
 

@@ -1,7 +1,7 @@
 #include "monitor/MonitorPass.h"
 
 #include "eventlog/LogMessages.h"
-#include "monitor/ExecuteFile.h"
+#include "platform/ExecuteFile.h"
 #include "processes/ProcessId.h"
 
 namespace tarvonel::monitor {

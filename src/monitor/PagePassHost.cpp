@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "eventlog/EventLog.h"
-#include "monitor/ExecuteFile.h"
 #include "monitor/MonitorPage.h"
+#include "platform/ExecuteFile.h"
 #include "processes/ProcessListModel.h"
 #include "processes/ProcessPage.h"
 #include "processes/ProcessWalker.h"

@@ -25,7 +25,7 @@
 #include "eventlog/EventLog.h"
 #include "eventlog/LogMessages.h"
 #include "lists/UpdateList.h"
-#include "monitor/ExecuteFile.h"
+#include "platform/ExecuteFile.h"
 #include "platform/Os.h"
 #include "text/TextTrim.h"
 #include "updater/BackgroundCopier.h"

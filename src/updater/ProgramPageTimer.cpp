@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "eventlog/EventLog.h"
-#include "monitor/ExecuteFile.h"
+#include "platform/ExecuteFile.h"
 #include "updater/BackgroundCopier.h"
 #include "updater/ProgramPage.h"
 #include "updater/UpdatePass.h"

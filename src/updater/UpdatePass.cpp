@@ -4,7 +4,7 @@
 
 #include "eventlog/LogMessages.h"
 #include "lists/UpdateList.h"
-#include "monitor/ExecuteFile.h"
+#include "platform/ExecuteFile.h"
 #include "platform/Os.h"
 #include "updater/UpdateCase.h"
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 
 #include "eventlog/LogPage.h"
-#include "monitor/ExecuteFile.h"
 #include "monitor/MonitorFixture.h"
+#include "platform/ExecuteFile.h"
 #include "platform/linux/LinuxOs.h"
 
 using namespace tarvonel;

@@ -1,4 +1,4 @@
-#include "monitor/ExecuteFile.h"
+#include "platform/ExecuteFile.h"
 
 #include <QFileInfo>
 #include <QProcess>
