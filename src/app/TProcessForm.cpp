@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
-#include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 #include <QWindowStateChangeEvent>
@@ -621,10 +620,12 @@ void TProcessForm::N13Click() {
 void TProcessForm::M2Click() {
     QUrl mail(QStringLiteral("mailto:") + QString::fromUtf8(build::mailAddress));
     mail.setQuery(QStringLiteral("Subject=tarvonel用户反馈"));
-    QDesktopServices::openUrl(mail);
+    os_.openAddress(mail.toString(QUrl::FullyEncoded));
 }
 
-void TProcessForm::U1Click() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::homePage))); }
+void TProcessForm::U1Click() {
+    os_.openAddress(QUrl(QString::fromUtf8(build::homePage)).toString(QUrl::FullyEncoded));
+}
 
 void TProcessForm::A2Click() {
     // Each use opens another box; the window owns them all until it goes.
