@@ -12,6 +12,7 @@ target_link_libraries(tarvonel_updater PUBLIC tarvonel_lists tarvonel_platform T
 target_link_libraries(tarvonel_gui PUBLIC tarvonel_updater)
 
 target_sources(tarvonel_gui PRIVATE
+    ${PROJECT_SOURCE_DIR}/src/updater/ProgramPage.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/UpdateListBox.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/ProgramPageTimer.cpp
 )
