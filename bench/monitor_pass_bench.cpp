@@ -25,7 +25,7 @@
 
 #include "app/TApplication.h"
 #include "app/TProcessForm.h"
-#include "monitor/MonitorList.h"
+#include "lists/MonitorList.h"
 #include "monitor/MonitorPage.h"
 #include "platform/Os.h"
 #include "processes/ProcessListModel.h"

@@ -24,9 +24,9 @@
 
 #include "app/TApplication.h"
 #include "app/TProcessForm.h"
+#include "lists/UpdateList.h"
 #include "platform/Os.h"
 #include "updater/ProgramPage.h"
-#include "updater/UpdateList.h"
 #include "updater/UpdatePass.h"
 
 extern char** environ;

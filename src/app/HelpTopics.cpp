@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "monitor/ExecuteFile.h"
+#include "platform/ExecuteFile.h"
 
 namespace tarvonel {
 
@@ -41,12 +41,12 @@ QString helpPagesOf(const QString& helpFile) {
     return QFileInfo(helpFile).absolutePath() + QStringLiteral("/help/index.htm");
 }
 
-std::optional<QString> openHelpTopics(platform::Os& os, QWidget* owner, const QString& helpFile) {
-    const int fileResult = ExecuteFile(os, owner, helpFile, QString(), QString());
+std::optional<QString> openHelpTopics(platform::Os& os, const QString& helpFile) {
+    const int fileResult = ExecuteFile(os, helpFile, QString(), QString());
     if (executeSucceeded(fileResult))
         return std::nullopt;
     const QString pages = helpPagesOf(helpFile);
-    const int pagesResult = ExecuteFile(os, owner, pages, QString(), QString());
+    const int pagesResult = ExecuteFile(os, pages, QString(), QString());
     if (executeSucceeded(pagesResult))
         return std::nullopt;
     if (fileResult == executeNotFound && pagesResult == executeNotFound)

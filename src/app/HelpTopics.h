@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class QWidget;
-
 namespace tarvonel {
 
 namespace platform {
@@ -18,6 +16,6 @@ QString helpPagesOf(const QString& helpFile);
 // Opens the help: the compiled help file through the desktop, else, when that cannot be opened
 // (no viewer for it is installed by default on most Linux desktops), its HTML pages in the
 // browser. Nothing when one of them opened; else the message for the user, which names why not.
-std::optional<QString> openHelpTopics(platform::Os& os, QWidget* owner, const QString& helpFile);
+std::optional<QString> openHelpTopics(platform::Os& os, const QString& helpFile);
 
 } // namespace tarvonel

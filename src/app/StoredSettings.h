@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "monitor/MonitorEntry.h"
-#include "updater/UpdateEntry.h"
+#include "lists/MonitorEntry.h"
+#include "lists/UpdateEntry.h"
 
 namespace tarvonel {
 

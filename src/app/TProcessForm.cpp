@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
-#include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 #include <QWindowStateChangeEvent>
@@ -30,26 +29,26 @@
 
 #include "BuildInfo.h"
 #include "app/DesktopTrayMenu.h"
+#include "app/HelpTopics.h"
 #include "app/ProgramOpenDialog.h"
 #include "app/SettingsStore.h"
 #include "app/SetupPage.h"
 #include "app/TAbout.h"
 #include "app/TCheckPassForm.h"
 #include "app/TrayMenu.h"
-#include "app/HelpTopics.h"
-#include "monitor/ExecuteFile.h"
-#include "widgets/MessageBox.h"
-#include "processes/ReportCommands.h"
-#include "versioninfo/FileVersionCommand.h"
-#include "widgets/PageContext.h"
 #include "eventlog/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "platform/ErrorReason.h"
+#include "platform/ExecuteFile.h"
 #include "processes/ProcessPage.h"
+#include "processes/ReportCommands.h"
 #include "updater/ProgramPage.h"
+#include "versioninfo/FileVersionCommand.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/Fonts.h"
 #include "widgets/ImageLibrary.h"
+#include "widgets/MessageBox.h"
+#include "widgets/PageContext.h"
 #include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
 
@@ -614,17 +613,19 @@ void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
 void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
 void TProcessForm::P4Click() { openFileVersionWindow(this, os_, *ProcTabSheet); }
 void TProcessForm::N13Click() {
-    if (const std::optional<QString> message = openHelpTopics(os_, this, folders_.help + "/ProcHelp.chm"))
+    if (const std::optional<QString> message = openHelpTopics(os_, folders_.help + "/ProcHelp.chm"))
         showMessage(this, *message, QStringLiteral("错误"), BoxIcon::Error);
 }
 
 void TProcessForm::M2Click() {
     QUrl mail(QStringLiteral("mailto:") + QString::fromUtf8(build::mailAddress));
     mail.setQuery(QStringLiteral("Subject=tarvonel用户反馈"));
-    QDesktopServices::openUrl(mail);
+    os_.openAddress(mail.toString(QUrl::FullyEncoded));
 }
 
-void TProcessForm::U1Click() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(build::homePage))); }
+void TProcessForm::U1Click() {
+    os_.openAddress(QUrl(QString::fromUtf8(build::homePage)).toString(QUrl::FullyEncoded));
+}
 
 void TProcessForm::A2Click() {
     // Each use opens another box; the window owns them all until it goes.

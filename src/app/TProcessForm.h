@@ -12,11 +12,11 @@
 #include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
 #include "eventlog/EventLog.h"
-#include "monitor/MonitorList.h"
+#include "lists/MonitorList.h"
+#include "lists/UpdateList.h"
+#include "platform/Error.h"
 #include "processes/ProcessListModel.h"
 #include "processes/ProcessWalker.h"
-#include "platform/Error.h"
-#include "updater/UpdateList.h"
 
 class QFileDialog;
 class QLabel;

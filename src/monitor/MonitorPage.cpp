@@ -17,21 +17,22 @@
 #include <QVBoxLayout>
 
 #include "eventlog/EventLog.h"
-#include "monitor/ExecuteFile.h"
-#include "monitor/MonitorList.h"
+#include "eventlog/LogMessages.h"
+#include "lists/MonitorList.h"
 #include "monitor/MonitorListBox.h"
 #include "monitor/MonitorPass.h"
-#include "monitor/PagePassHost.h"
 #include "monitor/MonitorRowDelegate.h"
+#include "monitor/PagePassHost.h"
+#include "platform/ExecuteFile.h"
 #include "processes/ProcessPage.h"
 #include "text/TextTrim.h"
 #include "widgets/Controls.h"
-#include "widgets/PageContext.h"
-#include "widgets/ShortcutRouter.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/Fonts.h"
 #include "widgets/ImageLibrary.h"
 #include "widgets/MessageBox.h"
-#include "widgets/Fonts.h"
+#include "widgets/PageContext.h"
+#include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TimedControls.h"
 
@@ -257,12 +258,12 @@ void MonitorPage::AppListBoxMouseDown() {
 
 void MonitorPage::AppListBoxDblClick() {
     const QString path = text::trimBlanks(AppEdit->text());
-    const int result = ExecuteFile(context_.os, context_.owner, path, {}, {});
+    const int result = ExecuteFile(context_.os, path, {}, {});
     // A start that failed is logged as failed, never as a run.
     if (executeSucceeded(result))
-        context_.log.append(QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗。"));
+        context_.log.append(logText::ran(path));
     else
-        context_.log.append(QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗失败。"));
+        context_.log.append(logText::runFailed(path));
 }
 
 void MonitorPage::AddButtonClick() {
@@ -306,10 +307,10 @@ void MonitorPage::storeEditor(const QString& path, bool adding) {
     entry.mode = QLatin1String(OpenRadioButton->isChecked() ? monitorModeOpen : monitorModeClose);
     if (adding) {
         list_.append(std::move(entry));
-        context_.log.append(QStringLiteral(" 增加监控页程序〖") + path + QStringLiteral("〗。"));
+        context_.log.append(logText::monitorRowAdded(path));
     } else {
         list_.replace(MonitorCurrent, std::move(entry));
-        context_.log.append(QStringLiteral(" 修改程序〖") + path + QStringLiteral("〗。"));
+        context_.log.append(logText::monitorRowChanged(path));
     }
 }
 
@@ -375,7 +376,7 @@ void MonitorPage::DelButtonClick() {
         AppEdit->clear();
         TextEdit->clear();
     }
-    context_.log.append(QStringLiteral(" 删除监控页程序〖") + path + QStringLiteral("〗。"));
+    context_.log.append(logText::monitorRowDeleted(path));
 }
 
 void MonitorPage::AppEditChange() { CancelButton->setEnabled(true); }

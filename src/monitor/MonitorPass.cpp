@@ -1,21 +1,10 @@
 #include "monitor/MonitorPass.h"
 
+#include "eventlog/LogMessages.h"
+#include "platform/ExecuteFile.h"
 #include "processes/ProcessId.h"
 
 namespace tarvonel::monitor {
-
-namespace {
-
-QString closedLine(const QString& path) { return QStringLiteral(" 关闭程序〖") + path + QStringLiteral("〗。"); }
-QString closeFailedLine(const QString& path) {
-    return QStringLiteral(" 关闭程序〖") + path + QStringLiteral("〗失败！");
-}
-QString startedLine(const QString& path) { return QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗。"); }
-QString startFailedLine(const QString& path) {
-    return QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗失败。");
-}
-
-} // namespace
 
 RowPlan planRow(bool running, const QString& mode) {
     if (running)
@@ -189,10 +178,10 @@ bool MonitorPass::endOneProcess(const QString& path, QStringView name, const QSt
         if (result == platform::EndProcessResult::Ending) {
             // Ended whether or not its line can be written.
             walkIsCurrent_ = false;
-            host_.log(closedLine(path));
+            host_.log(logText::closed(path));
             return true;
         }
-        host_.log(closeFailedLine(path));
+        host_.log(logText::closeFailed(path));
     }
     return false;
 }
@@ -200,15 +189,15 @@ bool MonitorPass::endOneProcess(const QString& path, QStringView name, const QSt
 void MonitorPass::startProgram(const QString& path) {
     bool started = false;
     try {
-        if (host_.start(path) > 32) {
-            host_.log(startedLine(path));
+        if (executeSucceeded(host_.start(path))) {
+            host_.log(logText::ran(path));
             started = true;
         }
     } catch (...) {
         // Counts as a failed start; the failure line below is not guarded.
     }
     if (!started)
-        host_.log(startFailedLine(path));
+        host_.log(logText::runFailed(path));
 }
 
 } // namespace tarvonel::monitor

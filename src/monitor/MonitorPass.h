@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "monitor/MonitorEntry.h"
+#include "lists/MonitorEntry.h"
+#include "lists/RowList.h"
 #include "monitor/ProgramName.h"
-#include "monitor/RowList.h"
 #include "platform/Os.h"
 #include "processes/ProcessRows.h"
 #include "processes/ProcessSnapshot.h"

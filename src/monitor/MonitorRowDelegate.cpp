@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "monitor/MonitorList.h"
+#include "lists/MonitorList.h"
 #include "monitor/MonitorListBox.h"
 #include "platform/Os.h"
 #include "widgets/ImageLibrary.h"

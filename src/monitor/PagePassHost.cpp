@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "eventlog/EventLog.h"
-#include "monitor/ExecuteFile.h"
 #include "monitor/MonitorPage.h"
+#include "platform/ExecuteFile.h"
 #include "processes/ProcessListModel.h"
 #include "processes/ProcessPage.h"
 #include "processes/ProcessWalker.h"
@@ -43,7 +43,7 @@ QString PagePassHost::linkTarget(const QString& path) {
     return file.isSymLink() ? file.canonicalFilePath() : QString();
 }
 
-int PagePassHost::start(const QString& path) { return ExecuteFile(context_.os, context_.owner, path, {}, {}); }
+int PagePassHost::start(const QString& path) { return ExecuteFile(context_.os, path, {}, {}); }
 
 void PagePassHost::log(const QString& message) { context_.log.append(message); }
 

@@ -1,4 +1,4 @@
-# The program monitor: its logic links Qt Core only; its page and ExecuteFile join the window layer.
+# The program monitor: its logic links Qt Core only; its page joins the window layer.
 add_library(tarvonel_monitor STATIC
     ${PROJECT_SOURCE_DIR}/src/monitor/ProgramName.cpp
     ${PROJECT_SOURCE_DIR}/src/monitor/MonitorPass.cpp
@@ -6,7 +6,6 @@ add_library(tarvonel_monitor STATIC
 target_link_libraries(tarvonel_monitor PUBLIC tarvonel_lists tarvonel_processes tarvonel_platform Qt6::Core)
 
 target_sources(tarvonel_gui PRIVATE
-    ${PROJECT_SOURCE_DIR}/src/monitor/ExecuteFile.cpp
     ${PROJECT_SOURCE_DIR}/src/monitor/MonitorPage.cpp
     ${PROJECT_SOURCE_DIR}/src/monitor/PagePassHost.cpp
     ${PROJECT_SOURCE_DIR}/src/monitor/MonitorListBox.cpp

@@ -157,6 +157,10 @@ public:
     // waits on the thread of the event loop, that loop runs on (timers, painting), user input
     // waiting until the answer is in.
     virtual OpenResult openWithDesktop(const QString& absolutePath) = 0;
+    // Hands a web or mail address (http:, https: or mailto:, passed whole as one argument) to the
+    // desktop's opener without waiting for it. False for an address of another kind or when no
+    // opener could be started.
+    virtual bool openAddress(const QString& address) = 0;
 
     // --- processes ---------------------------------------------------------------------------
     // Every running process, in the order the system lists them. A process that ends during the

@@ -16,16 +16,17 @@
 #include <QVBoxLayout>
 
 #include "eventlog/EventLog.h"
+#include "eventlog/LogMessages.h"
 #include "processes/ProcessId.h"
 #include "processes/ProcessListModel.h"
 #include "processes/ProcessWalker.h"
 #include "widgets/Controls.h"
-#include "widgets/MessageBox.h"
-#include "widgets/ShortcutRouter.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/ImageLibrary.h"
 #include "widgets/ListHeader.h"
 #include "widgets/ListViews.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TimedControls.h"
 
@@ -329,7 +330,7 @@ void ProcessPage::KillButtonClick() {
         processes_.removeAt(selectedProcessRow());
         // The view would move the selection to the neighbour, whose end nobody asked for.
         ProcListView->selectionModel()->clear();
-        log_.append(QStringLiteral(" 杀掉进程页进程〖") + asked->name + QStringLiteral("〗。"));
+        log_.append(logText::processEnded(asked->name));
     } else {
         showMessage(this, QStringLiteral("无法终止【") + row->name + QStringLiteral("】"), QStringLiteral("注意"),
                     BoxIcon::Error);
@@ -349,7 +350,7 @@ void ProcessPage::DelItemClick() {
         return;
     // A bare name is no path: deleting a file of that name in the current folder would hit the wrong file.
     if (running && isDeletablePath(noted->path) && os_.deleteFile(noted->path, *running)) {
-        log_.append(QStringLiteral(" 删除文件〖") + noted->path + QStringLiteral("〗成功！"));
+        log_.append(logText::fileDeleted(noted->path));
         showMessage(this, QStringLiteral("删除文件成功!"), QStringLiteral("注意"), BoxIcon::Information);
     } else {
         showMessage(this,

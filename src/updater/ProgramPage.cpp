@@ -23,12 +23,13 @@
 #include <algorithm>
 
 #include "eventlog/EventLog.h"
-#include "monitor/ExecuteFile.h"
+#include "eventlog/LogMessages.h"
+#include "lists/UpdateList.h"
+#include "platform/ExecuteFile.h"
 #include "platform/Os.h"
 #include "text/TextTrim.h"
 #include "updater/BackgroundCopier.h"
 #include "updater/PathFunctions.h"
-#include "updater/UpdateList.h"
 #include "updater/UpdateListBox.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"
@@ -271,15 +272,15 @@ void ProgramPage::AppListBox1DblClick() {
     const QString source = text::trimBlanks(AppSEdit->text());
     bool ran = false;
     try {
-        if (ExecuteFile(context_.os, context_.owner, source, QString(), QString()) > 32) {
-            context_.log.append(QStringLiteral(" 运行程序〖") + source + QStringLiteral("〗。"));
+        if (executeSucceeded(ExecuteFile(context_.os, source, QString(), QString()))) {
+            context_.log.append(logText::ran(source));
             ran = true;
         }
     } catch (...) {
         // Reported by the failure line below, like a file the desktop could not open.
     }
     if (!ran)
-        context_.log.append(QStringLiteral(" 运行程序〖") + source + QStringLiteral("〗失败。"));
+        context_.log.append(logText::runFailed(source));
 }
 
 // The list's colours, or the highlight's for the selected row; a row whose source has gone is
@@ -365,10 +366,10 @@ void ProgramPage::OkBitBtnClick() {
             list_.append(std::move(entry));
             if (noCurrentRow)
                 UpdateCurrent = list_.count() - 1;
-            context_.log.append(QStringLiteral(" 增加程序页程序〖") + source + QStringLiteral("〗。"));
+            context_.log.append(logText::updateRowAdded(source));
         } else {
             list_.replace(UpdateCurrent, std::move(entry));
-            context_.log.append(QStringLiteral(" 修改程序页程序〖") + source + QStringLiteral("〗。"));
+            context_.log.append(logText::updateRowChanged(source));
         }
     });
 
@@ -403,7 +404,7 @@ void ProgramPage::DelBitBtnClick() {
         AppDEdit->clear();
         TagEdit->clear();
     }
-    context_.log.append(QStringLiteral(" 删除程序页程序〖") + source + QStringLiteral("〗。"));
+    context_.log.append(logText::updateRowDeleted(source));
 }
 
 void ProgramPage::AppSEditChange() {

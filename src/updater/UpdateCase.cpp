@@ -1,7 +1,7 @@
 #include "updater/UpdateCase.h"
 
+#include "platform/FileDate.h"
 #include "platform/Os.h"
-#include "updater/FileDate.h"
 #include "updater/PathFunctions.h"
 
 namespace tarvonel {

@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "eventlog/LogMessages.h"
+#include "lists/UpdateList.h"
+#include "platform/ExecuteFile.h"
 #include "platform/Os.h"
 #include "updater/UpdateCase.h"
-#include "updater/UpdateList.h"
 
 namespace tarvonel {
 
@@ -13,19 +15,7 @@ namespace updateText {
 QString question(const QString& destination) {
     return QStringLiteral("文件 ") + destination + QStringLiteral(" 已存在,要覆盖吗?");
 }
-QString copied(const QString& source, const QString& destination) {
-    return QStringLiteral(" 拷贝文件〖") + source + QStringLiteral("〗到〖") + destination + QStringLiteral("〗成功！");
-}
-QString copyFailed(const QString& source, const QString& destination) {
-    return QStringLiteral(" 拷贝文件〖") + source + QStringLiteral("〗到〖") + destination + QStringLiteral("〗失败！");
-}
-QString ran(const QString& path) {
-    return QStringLiteral(" 运行程序〖") + path + QStringLiteral("〗。");
-}
-QString openFailed(const QString& path) {
-    return QStringLiteral(" 打开文件〖") + path + QStringLiteral("〗失败！");
-}
-const QString userCancelled = QStringLiteral(" 用户取消文件拷贝...");
+const QString userCancelled = logText::copyCancelled();
 const QString copyFailedBox = QStringLiteral("拷贝文件失败!");
 const QString openFailedBox = QStringLiteral("打开文件失败!");
 
@@ -243,7 +233,7 @@ void UpdatePass::rewriteDestination(const PendingCopy& copy) {
 // True when the file was opened and its line written.
 bool UpdatePass::runCopy(const QString& path) {
     try {
-        if (host_.executeFile(path) <= 32)
+        if (!executeSucceeded(host_.executeFile(path)))
             return false;
         host_.log(updateText::ran(path));
         return true;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "eventlog/LogMessages.h"
 #include "platform/PathStyle.h"
 #include "updater/PassRows.h"
 #include "updater/UpdateCopier.h"
@@ -115,10 +116,10 @@ UpdatePassEnd runUpdatePass(platform::Os& os, UpdateList& list, UpdatePassHost& 
 // The texts the pass writes and shows.
 namespace updateText {
 QString question(const QString& destination);
-QString copied(const QString& source, const QString& destination);
-QString copyFailed(const QString& source, const QString& destination);
-QString ran(const QString& path);
-QString openFailed(const QString& path);
+using logText::copied;
+using logText::copyFailed;
+using logText::openFailed;
+using logText::ran;
 extern const QString userCancelled; // " 用户取消文件拷贝..."
 extern const QString copyFailedBox; // "拷贝文件失败!"
 extern const QString openFailedBox; // "打开文件失败!"

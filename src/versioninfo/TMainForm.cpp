@@ -11,8 +11,8 @@
 #include <QShowEvent>
 #include <QTableWidget>
 
+#include "platform/FileDate.h"
 #include "platform/Os.h"
-#include "updater/FileDate.h"
 #include "versioninfo/FileDateText.h"
 #include "versioninfo/TVerInfoRes.h"
 #include "widgets/Controls.h"

@@ -20,7 +20,7 @@ class Os;
 struct PageContext {
     platform::Os& os;
     EventLog& log;
-    QWidget* owner;                              // the main window: owner of boxes and of ExecuteFile
+    QWidget* owner;                              // the main window: owner of boxes
     std::function<QFileDialog*()> openDialog;    // the one open dialog the monitor and program pages share, made on first use
     std::function<void()> reloadLogPage;         // the log page's reload
     std::function<QIcon(const QString&)> iconOf; // GetIco

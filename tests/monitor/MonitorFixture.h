@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/TProcessForm.h"
-#include "monitor/MonitorList.h"
+#include "lists/MonitorList.h"
 #include "monitor/MonitorPage.h"
 #include "platform/Os.h"
 #include "support/ProgramFolder.h"

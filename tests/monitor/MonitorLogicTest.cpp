@@ -9,7 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "monitor/MonitorList.h"
+#include "lists/MonitorList.h"
 #include "monitor/MonitorPass.h"
 #include "monitor/ProgramName.h"
 #include "processes/ProcessId.h"

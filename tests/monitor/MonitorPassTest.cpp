@@ -9,8 +9,8 @@
 #include <cerrno>
 
 #include "eventlog/LogPage.h"
-#include "monitor/ExecuteFile.h"
 #include "monitor/MonitorFixture.h"
+#include "platform/ExecuteFile.h"
 #include "platform/linux/LinuxOs.h"
 
 using namespace tarvonel;
@@ -329,7 +329,7 @@ void MonitorPassTest::executeFile() {
         path = s.folder.makeFile("no-format", "exit 0\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QCOMPARE(ExecuteFile(platform::systemOs(), s.form.get(), path, parameters, workFolder), result);
+    QCOMPARE(ExecuteFile(platform::systemOs(), path, parameters, workFolder), result);
     if (result != executeStarted)
         return;
     const std::uint32_t id = s.waitForProcessOf(path);

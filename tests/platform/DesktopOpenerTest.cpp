@@ -87,5 +87,33 @@ TEST(DesktopOpener, AnOpenerStillAtWorkAfterTheBoundHasOpenedTheFile) {
     EXPECT_TRUE(gone) << "the opener stayed behind as a zombie";
 }
 
+// Web and mail addresses go to the same opener, whole, without waiting for its answer; nothing
+// else passes as an address.
+TEST(DesktopOpener, AnAddressReachesItWholeAndOnlyAWebOrMailOne) {
+    const DesktopOpener opener("exit 0");
+    const QStringList addresses{QStringLiteral("https://tarvonel.example.org/"),
+                                QStringLiteral("mailto:feedback@tarvonel.example.org?Subject=%E7%94%A8 x")};
+    for (const QString& address : addresses)
+        EXPECT_TRUE(systemOs().openAddress(address)) << address.toStdString();
+    for (const char* refused : {"-h", "file:///etc/passwd", "/tmp", ""})
+        EXPECT_FALSE(systemOs().openAddress(QString::fromUtf8(refused))) << refused;
+    QStringList seen;
+    for (int i = 0; i < 500 && seen.size() < addresses.size(); ++i) {
+        seen = opener.arguments();
+        if (seen.size() < addresses.size())
+            QThread::msleep(10);
+    }
+    // Two openers at work at once may write in either order.
+    seen.sort();
+    QStringList expected = addresses;
+    expected.sort();
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(DesktopOpener, NoOpenerNoAddressOpened) {
+    const DesktopOpener opener(std::nullopt);
+    EXPECT_FALSE(systemOs().openAddress(QStringLiteral("https://tarvonel.example.org/")));
+}
+
 } // namespace
 } // namespace tarvonel::platform

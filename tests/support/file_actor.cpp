@@ -13,8 +13,8 @@
 #include <exception>
 
 #include "app/SettingsStore.h"
+#include "lists/UpdateList.h"
 #include "platform/Os.h"
-#include "updater/UpdateList.h"
 #include "updater/UpdatePass.h"
 
 using namespace tarvonel;

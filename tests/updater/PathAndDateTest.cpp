@@ -7,10 +7,10 @@
 #include <optional>
 #include <ostream>
 
+#include "platform/FileDate.h"
 #include "platform/Os.h"
 #include "support/ScopedEnv.h"
 #include "text/Gbk.h"
-#include "updater/FileDate.h"
 #include "updater/PathFunctions.h"
 #include "updater/UpdateCase.h"
 #include "updater/UpdaterFiles.h"

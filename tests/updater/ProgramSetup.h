@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/TProcessForm.h"
+#include "lists/UpdateList.h"
 #include "platform/Os.h"
 #include "support/ProgramFolder.h"
 #include "updater/ProgramPage.h"
-#include "updater/UpdateList.h"
 #include "updater/UpdateListBox.h"
 #include "updater/UpdaterFiles.h"
 

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lists/UpdateList.h"
 #include "platform/Os.h"
-#include "updater/UpdateList.h"
 #include "updater/UpdatePass.h"
 #include "updater/UpdaterFiles.h"
 

@@ -24,6 +24,7 @@ public:
     bool isExecutableFile(const QString& path) const override;
     StartResult startDetached(const QString& program, const QStringList& arguments, const QString& folder) override;
     OpenResult openWithDesktop(const QString& absolutePath) override;
+    bool openAddress(const QString& address) override;
 
     std::vector<ProcessEntry> walkProcesses() override;
     std::vector<ModuleEntry> walkModules(std::uint32_t processId) override;

@@ -213,4 +213,20 @@ Os::OpenResult LinuxOs::openWithDesktop(const QString& absolutePath) {
     return OpenResult::Opened;
 }
 
+bool LinuxOs::openAddress(const QString& address) {
+    // A scheme first: the address can never read as an option or as a file of ours.
+    const bool web = address.startsWith(QLatin1String("https:")) || address.startsWith(QLatin1String("http:"));
+    if (!web && !address.startsWith(QLatin1String("mailto:")))
+        return false;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    const QByteArray openerPath = nativePath(opener);
+    const auto [error, child] = spawn(openerPath, {openerPath, address.toUtf8()}, {});
+    if (error != 0)
+        return false;
+    reapWhenItEnds(child);
+    return true;
+}
+
 } // namespace tarvonel::platform

@@ -1,17 +1,17 @@
-#include "monitor/MonitorList.h"
+#include "lists/UpdateList.h"
 
 namespace tarvonel {
 
-QVariant MonitorList::data(const QModelIndex& index, int role) const {
+QVariant UpdateList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count())
         return {};
-    const MonitorEntry& entry = at(index.row());
+    const UpdateEntry& entry = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return entry.path;
+    case Qt::EditRole: return entry.source;
     case Qt::DecorationRole: return entry.icon;
     case LabelRole: return entry.label;
-    case ModeRole: return entry.mode;
+    case DestinationRole: return entry.destination;
     default: return {};
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitor/RowList.h"
-#include "updater/UpdateEntry.h"
+#include "lists/RowList.h"
+#include "lists/UpdateEntry.h"
 
 namespace tarvonel {
 

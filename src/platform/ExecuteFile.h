@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace tarvonel {
 
 namespace platform {
@@ -24,7 +22,6 @@ inline bool executeSucceeded(int result) { return result > 32; }
 // empty); any other existing file or folder goes to the desktop's opener, whose answer is the
 // result (waited for a short while, the window painting meanwhile: Os::openWithDesktop). The
 // texts are passed whole, whatever their length. A missing file gives executeNotFound.
-int ExecuteFile(platform::Os& os, QWidget* owner, const QString& fileName, const QString& parameters,
-                const QString& folder);
+int ExecuteFile(platform::Os& os, const QString& fileName, const QString& parameters, const QString& folder);
 
 } // namespace tarvonel

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "eventlog/EventLog.h"
-#include "monitor/ExecuteFile.h"
+#include "platform/ExecuteFile.h"
 #include "updater/BackgroundCopier.h"
 #include "updater/ProgramPage.h"
 #include "updater/UpdatePass.h"
@@ -33,7 +33,7 @@ public:
         widgets::showMessage(context_.owner, text, caption, widgets::BoxIcon::Error);
     }
     int executeFile(const QString& path) override {
-        return ExecuteFile(context_.os, context_.owner, path, QString(), QString());
+        return ExecuteFile(context_.os, path, QString(), QString());
     }
     void log(const QString& message) override { context_.log.append(message); }
     // A page already destroyed counts as closing: its list went with the window.

@@ -1,4 +1,4 @@
-#include "updater/FileDate.h"
+#include "platform/FileDate.h"
 
 #include <QDate>
 #include <QDateTime>

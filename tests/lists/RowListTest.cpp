@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "monitor/RowList.h"
+#include "lists/RowList.h"
 
 namespace tarvonel {
 namespace {

@@ -1,4 +1,4 @@
-#include "monitor/ExecuteFile.h"
+#include "platform/ExecuteFile.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -7,8 +7,7 @@
 
 namespace tarvonel {
 
-int ExecuteFile(platform::Os& os, QWidget*, const QString& fileName, const QString& parameters,
-                const QString& folder) {
+int ExecuteFile(platform::Os& os, const QString& fileName, const QString& parameters, const QString& folder) {
     if (os.isExecutableFile(fileName)) {
         // Split as a command line would be, but handed over word by word: nothing is ever spliced.
         switch (os.startDetached(fileName, QProcess::splitCommand(parameters), folder)) {

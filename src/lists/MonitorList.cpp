@@ -1,17 +1,17 @@
-#include "updater/UpdateList.h"
+#include "lists/MonitorList.h"
 
 namespace tarvonel {
 
-QVariant UpdateList::data(const QModelIndex& index, int role) const {
+QVariant MonitorList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count())
         return {};
-    const UpdateEntry& entry = at(index.row());
+    const MonitorEntry& entry = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return entry.source;
+    case Qt::EditRole: return entry.path;
     case Qt::DecorationRole: return entry.icon;
     case LabelRole: return entry.label;
-    case DestinationRole: return entry.destination;
+    case ModeRole: return entry.mode;
     default: return {};
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitor/MonitorEntry.h"
-#include "monitor/RowList.h"
+#include "lists/MonitorEntry.h"
+#include "lists/RowList.h"
 
 namespace tarvonel {
 
