@@ -117,7 +117,7 @@ void TProcessForm::buildFrame() {
     pageContext_->iconOf = [this](const QString& fileName) { return GetIco(fileName); };
     pageContext_->isClosing = [this] { return closed_; };
     ProcTabSheet = new ProcessPage(os_, EventLog_, ProcessList_, Walker_, PageControl);
-    ControlTabSheet = new MonitorPage(MonitorList_, *pageContext_, *ProcTabSheet, PageControl);
+    ControlTabSheet = new MonitorPage(MonitorList_, *pageContext_, ProcTabSheet->sharedList(), PageControl);
     ProgramTabSheet = new ProgramPage(UpdateList_, *pageContext_, PageControl);
     LogTabSheet = new LogPage(os_, EventLog_, state_.CleanFlag, PageControl);
     pageContext_->reloadLogPage = [this] { LogTabSheet->ReBitBtnClick(); };
@@ -611,7 +611,7 @@ void TProcessForm::DelItemClick() { ProcTabSheet->DelItemClick(); }
 void TProcessForm::SaveBitBtnClick() { Report->SaveBitBtnClick(); }
 void TProcessForm::PrintBitBtnClick() { Report->PrintBitBtnClick(); }
 void TProcessForm::PrintSetupBitBtnClick() { Report->PrintSetupBitBtnClick(); }
-void TProcessForm::P4Click() { openFileVersionWindow(this, os_, *ProcTabSheet); }
+void TProcessForm::P4Click() { openFileVersionWindow(this, os_, ProcTabSheet->fileForVersionWindow()); }
 void TProcessForm::N13Click() {
     if (const std::optional<QString> message = openHelpTopics(os_, folders_.help + "/ProcHelp.chm"))
         showMessage(this, *message, QStringLiteral("错误"), BoxIcon::Error);

@@ -24,7 +24,6 @@
 #include "monitor/MonitorRowDelegate.h"
 #include "monitor/PagePassHost.h"
 #include "platform/ExecuteFile.h"
-#include "processes/ProcessPage.h"
 #include "text/TextTrim.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"
@@ -40,9 +39,9 @@ namespace tarvonel {
 
 using namespace widgets;
 
-MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessPage& processes, QWidget* parent)
-    : QWidget(parent), list_(list), context_(context), processes_(processes),
-      passHost_(std::make_unique<PagePassHost>(*this, context, processes)),
+MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAccess processes, QWidget* parent)
+    : QWidget(parent), list_(list), context_(context),
+      passHost_(std::make_unique<PagePassHost>(*this, context, std::move(processes))),
       pass_(std::make_unique<monitor::MonitorPass>(list, *passHost_)) {
     setObjectName("MonitorPage");
 

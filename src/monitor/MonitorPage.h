@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "processes/ProcessListAccess.h"
+
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -21,7 +23,6 @@ namespace tarvonel {
 class MonitorList;
 class MonitorListBox;
 class PagePassHost;
-class ProcessPage;
 struct PageContext;
 
 namespace monitor {
@@ -37,7 +38,7 @@ class SpinEdit;
 class MonitorPage : public QWidget {
     Q_OBJECT
 public:
-    MonitorPage(MonitorList& list, PageContext& context, ProcessPage& processes, QWidget* parent = nullptr);
+    MonitorPage(MonitorList& list, PageContext& context, ProcessListAccess processes, QWidget* parent = nullptr);
     ~MonitorPage() override;
 
     // The popup menu's shortcuts act while the list has the focus.
@@ -109,7 +110,6 @@ private:
 
     MonitorList& list_;
     PageContext& context_;
-    ProcessPage& processes_;
     QAction* delInList_ = nullptr; // keeps Del in the list away from the main menu's K1
     std::unique_ptr<PagePassHost> passHost_;
     std::unique_ptr<monitor::MonitorPass> pass_;

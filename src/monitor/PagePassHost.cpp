@@ -7,7 +7,6 @@
 #include "monitor/MonitorPage.h"
 #include "platform/ExecuteFile.h"
 #include "processes/ProcessListModel.h"
-#include "processes/ProcessPage.h"
 #include "processes/ProcessWalker.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/PageContext.h"
@@ -15,7 +14,7 @@
 namespace tarvonel {
 
 void PagePassHost::walkProcesses(WalkDone done) {
-    processes_.walker().walkInBackground(&page_, [this, done = std::move(done)](SnapshotPtr walk,
+    processes_.walker.walkInBackground(&page_, [this, done = std::move(done)](SnapshotPtr walk,
                                                                                 std::exception_ptr error) {
         // The window closed while the walk ran: nothing more of the pass may happen.
         if (context_.isClosing && context_.isClosing()) {
@@ -26,7 +25,7 @@ void PagePassHost::walkProcesses(WalkDone done) {
     });
 }
 
-std::vector<ListRow> PagePassHost::processListRows() { return processes_.processList().columns(); }
+std::vector<ListRow> PagePassHost::processListRows() { return processes_.model.columns(); }
 
 platform::EndProcessResult PagePassHost::endProcess(std::uint32_t processId, const QString& pathColumn,
                                                     std::uint64_t startTime) {
@@ -34,8 +33,7 @@ platform::EndProcessResult PagePassHost::endProcess(std::uint32_t processId, con
 }
 
 void PagePassHost::rebuildProcessList(const SnapshotPtr& walk) {
-    processes_.showProcesses(*walk);
-    processes_.ProcListViewClick();
+    processes_.rebuild(*walk);
 }
 
 QString PagePassHost::linkTarget(const QString& path) {

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "monitor/MonitorPass.h"
+#include "processes/ProcessListAccess.h"
 
 namespace tarvonel {
 
 class MonitorPage;
-class ProcessPage;
 struct PageContext;
 
-// The monitor pass's view of the window: the process page's list and commands, the walks in the
+// The monitor pass's view of the window: the process list, its rebuild, the walks in the
 // background, the system, the opener, the log and the monitor page's timer.
 class PagePassHost final : public monitor::PassHost {
 public:
-    PagePassHost(MonitorPage& page, PageContext& context, ProcessPage& processes)
-        : page_(page), context_(context), processes_(processes) {}
+    PagePassHost(MonitorPage& page, PageContext& context, ProcessListAccess processes)
+        : page_(page), context_(context), processes_(std::move(processes)) {}
 
     void walkProcesses(WalkDone done) override;
     std::vector<ListRow> processListRows() override;
@@ -29,7 +29,7 @@ public:
 private:
     MonitorPage& page_;
     PageContext& context_;
-    ProcessPage& processes_;
+    ProcessListAccess processes_;
 };
 
 } // namespace tarvonel

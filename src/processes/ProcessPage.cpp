@@ -242,6 +242,24 @@ std::optional<ListRow> ProcessPage::selectedProcess() const {
     return processes_.at(row).columns;
 }
 
+ProcessListAccess ProcessPage::sharedList() {
+    return {processes_, walker_, [this](const ProcessSnapshot& walk) {
+                showProcesses(walk);
+                ProcListViewClick();
+            }};
+}
+
+std::optional<QString> ProcessPage::fileForVersionWindow() const {
+    if (ProcListLastUsed) {
+        if (const std::optional<ListRow> process = selectedProcess())
+            return process->path;
+        return std::nullopt;
+    }
+    if (const QList<QTreeWidgetItem*> selected = DllListView->selectedItems(); !selected.isEmpty())
+        return selected.constFirst()->text(2);
+    return std::nullopt;
+}
+
 void ProcessPage::RefreshButtonClick() { showProcesses(*walker_.walkNow()); }
 
 void ProcessPage::TimerTimer() {

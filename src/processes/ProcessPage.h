@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "processes/ProcessListAccess.h"
 #include "processes/ProcessRows.h"
 #include "processes/ProcessSnapshot.h"
 
@@ -93,6 +94,11 @@ public:
 
     ProcessListModel& processList() { return processes_; }
     ProcessWalker& walker() { return walker_; }
+    // The list as the monitor page uses it: a rebuild there is the same as a rebuild here.
+    ProcessListAccess sharedList();
+    // The file the version window opens with: the selected process's, or the selected module's
+    // when the module list was touched last.
+    std::optional<QString> fileForVersionWindow() const;
 
 signals:
     // "文件属性(&P)" of either popup menu: the file version window.

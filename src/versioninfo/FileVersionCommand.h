@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 class QWidget;
 
 namespace tarvonel {
-
-class ProcessPage;
 
 namespace platform {
 class Os;
 }
 
-// "文件属性(&P)": the file version window, opened on the file of the row of the list used last.
-void openFileVersionWindow(QWidget* owner, platform::Os& os, const ProcessPage& page);
+// "文件属性(&P)": the file version window, opened on `chosenFile` (the process page says which:
+// the file of the row of the list used last), or empty with none.
+void openFileVersionWindow(QWidget* owner, platform::Os& os, const std::optional<QString>& chosenFile);
 
 } // namespace tarvonel
