@@ -48,6 +48,7 @@
 #include "widgets/Fonts.h"
 #include "widgets/ImageLibrary.h"
 #include "widgets/MessageBox.h"
+#include "widgets/OwnerDrawnListBox.h"
 #include "widgets/PageContext.h"
 #include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
@@ -440,9 +441,7 @@ void TProcessForm::PageControlChange() {
         close();
     } else if (page == ControlTabSheet) {
         runGuarded([this] {
-            QListView* list = ControlTabSheet->AppListBox;
-            if (MonitorList_.count() > 0)
-                list->selectionModel()->setCurrentIndex(MonitorList_.index(0), QItemSelectionModel::ClearAndSelect);
+            ControlTabSheet->AppListBox->selectRow(0);
         });
     } else if (page == LogTabSheet) {
         LogTabSheet->ReBitBtnClick();

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QIcon>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,22 +15,20 @@
 #include <QTimer>
 #include <QStringList>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "eventlog/EventLog.h"
 #include "eventlog/LogMessages.h"
 #include "lists/MonitorList.h"
-#include "monitor/MonitorListBox.h"
 #include "monitor/MonitorPass.h"
-#include "monitor/MonitorRowDelegate.h"
 #include "monitor/PagePassHost.h"
 #include "platform/ExecuteFile.h"
 #include "text/TextTrim.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"
-#include "widgets/Fonts.h"
 #include "widgets/ImageLibrary.h"
+#include "widgets/ListEditorParts.h"
 #include "widgets/MessageBox.h"
+#include "widgets/OwnerDrawnListBox.h"
 #include "widgets/PageContext.h"
 #include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
@@ -45,17 +44,11 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAcc
       pass_(std::make_unique<monitor::MonitorPass>(list, *passHost_)) {
     setObjectName("MonitorPage");
 
-    GroupBox = makeGroupBox(this, "GroupBox", QStringLiteral(" 应用程序 "));
-    GroupBox->setFixedWidth(208);
-    AppListBox = new MonitorListBox(GroupBox);
-    AppListBox->setObjectName("AppListBox");
+    // The ball at W - 8, the label at 2W - 15.
+    const ListGroup group = makeListGroup(this, "GroupBox", "AppListBox", {RowOffset{1, -8}, RowOffset{2, -15}});
+    GroupBox = group.group;
+    AppListBox = group.list;
     AppListBox->setModel(&list_);
-    AppListBox->setItemDelegate(new MonitorRowDelegate(context_.os, AppListBox));
-    AppListBox->setFont(listBoxFont());
-    setHint(AppListBox, QStringLiteral("点击鼠标右键选择菜单"));
-    auto* groupLayout = new QVBoxLayout(GroupBox);
-    groupLayout->setContentsMargins(4, 4, 4, 4);
-    groupLayout->addWidget(AppListBox);
 
     auto* editor = new QWidget(this);
     AppEdit = makeEdit(editor, "AppEdit", QStringLiteral("应用程序"));
@@ -81,16 +74,11 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAcc
     modeLayout->addWidget(label4, 0, 2, 2, 1);
     modeLayout->setColumnStretch(2, 1);
 
-    AppRunTimeCheckBox = makeCheckBox(editor, "AppRunTimeCheckBox", QStringLiteral("定时监控"),
-                                      QStringLiteral("定时监控进程"));
-    AppRunTimeEdit = new SpinEdit(1, 10000, 10, editor);
-    AppRunTimeEdit->setObjectName("AppRunTimeEdit");
-    setHint(AppRunTimeEdit, QStringLiteral("1-10000秒"));
-    installAppEditKeyPress(AppRunTimeEdit);
-    AppRunTimeEdit->setFixedWidth(64);
-    AppRunTimeEdit->setEnabled(false);
-    AppRunTimeL = makeLabel(editor, "AppRunTimeL", QStringLiteral("秒"));
-    AppRunTimeL->setEnabled(false);
+    const TimedControls timed = makeTimedControls(editor, {"AppRunTimeCheckBox", "AppRunTimeEdit", "AppRunTimeL"},
+                                                  QStringLiteral("定时监控"), QStringLiteral("定时监控进程"));
+    AppRunTimeCheckBox = timed.box;
+    AppRunTimeEdit = timed.interval;
+    AppRunTimeL = timed.unit;
 
     OkButton = makeButton(editor, "OkButton", QStringLiteral("确定(&O)"));
     CancelButton = makeButton(editor, "CancelButton", QStringLiteral("取消(&C)"));
@@ -116,12 +104,7 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAcc
     timerRow->addStretch(1);
     editorLayout->addLayout(timerRow, 3, 0, 1, 2);
     editorLayout->setRowStretch(4, 1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {OkButton, CancelButton, AddButton, DelButton}) {
-        button->setMinimumWidth(60);
-        buttons->addWidget(button);
-    }
-    editorLayout->addLayout(buttons, 5, 0, 1, 2);
+    editorLayout->addLayout(editorButtonRow({OkButton, CancelButton, AddButton, DelButton}), 5, 0, 1, 2);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -146,13 +129,14 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAcc
 
     buildPopupMenu();
 
-    MonitorListBox* box = listBox();
-    connectGuarded(box, &MonitorListBox::userSelected, this, [this] { AppListBoxClick(); });
-    connectGuarded(box, &MonitorListBox::hovered, this, [this](int row) { AppListBoxMouseMove(row); });
-    connectGuarded(box, &MonitorListBox::pressed, this, [this] { AppListBoxMouseDown(); });
-    connectGuarded(box, &MonitorListBox::doubleClickedAnywhere, this, [this] { AppListBoxDblClick(); });
-    connectGuarded(box, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint& at) { PopupMenu->popup(AppListBox->viewport()->mapToGlobal(at)); });
+    AppListBox->setDrawItem([this](QPainter* canvas, const QStyleOptionViewItem& option, int row) {
+        AppListBoxDrawItem(canvas, option, row);
+    });
+    AppListBox->setPopupMenu(PopupMenu);
+    connectGuarded(AppListBox, &OwnerDrawnListBox::userSelected, this, [this] { AppListBoxClick(); });
+    connectGuarded(AppListBox, &OwnerDrawnListBox::hovered, this, [this](int row) { AppListBoxMouseMove(row); });
+    connectGuarded(AppListBox, &OwnerDrawnListBox::mouseWentDown, this, [this] { AppListBoxMouseDown(); });
+    connectGuarded(AppListBox, &OwnerDrawnListBox::doubleClickedAnywhere, this, [this] { AppListBoxDblClick(); });
     connectGuarded(AddButton, &QPushButton::clicked, this, [this] { AddButtonClick(); });
     connectGuarded(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     connectGuarded(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
@@ -169,21 +153,16 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAcc
 void MonitorPage::buildPopupMenu() {
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName("PopupMenu");
-    auto addItem = [this](const char* name, const QString& caption, int image, const QKeySequence& keys) {
-        QAction* item = PopupMenu->addAction(ImageLibrary::icon(image), caption);
-        item->setObjectName(QString::fromLatin1(name));
-        item->setShortcut(keys);
-        return item;
-    };
-    N1 = addItem("N1", QStringLiteral("运行(&R)"), ImageProgram, QKeySequence(Qt::Key_Enter));
-    N1->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)}); // the keypad's and the main one
+    // The keypad's Enter and the main one.
+    N1 = addPopupItem(PopupMenu, "N1", QStringLiteral("运行(&R)"), ImageProgram,
+                      {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
     PopupMenu->setDefaultAction(N1);
     PopupMenu->addSeparator()->setObjectName("N2");
-    D1 = addItem("D1", QStringLiteral("删除(&D)"), ImageDelete, QKeySequence(Qt::Key_Delete));
-    A1 = addItem("A1", QStringLiteral("增加(&A)"), ImageAdd, QKeySequence(Qt::Key_Insert));
+    D1 = addPopupItem(PopupMenu, "D1", QStringLiteral("删除(&D)"), ImageDelete, {QKeySequence(Qt::Key_Delete)});
+    A1 = addPopupItem(PopupMenu, "A1", QStringLiteral("增加(&A)"), ImageAdd, {QKeySequence(Qt::Key_Insert)});
     PopupMenu->addSeparator()->setObjectName("N9");
-    O1 = addItem("O1", QStringLiteral("打开(&O)"), ImageOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
-    C2 = addItem("C2", QStringLiteral("关闭(&C)"), ImageClose, QKeySequence(Qt::CTRL | Qt::Key_C));
+    O1 = addPopupItem(PopupMenu, "O1", QStringLiteral("打开(&O)"), ImageOpen, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    C2 = addPopupItem(PopupMenu, "C2", QStringLiteral("关闭(&C)"), ImageClose, {QKeySequence(Qt::CTRL | Qt::Key_C)});
 
     connectGuarded(N1, &QAction::triggered, this, [this] { AppListBoxDblClick(); });
     connectGuarded(D1, &QAction::triggered, this, [this] { DelButtonClick(); });
@@ -191,18 +170,13 @@ void MonitorPage::buildPopupMenu() {
     connectGuarded(O1, &QAction::triggered, this, [this] { O1Click(); });
     connectGuarded(C2, &QAction::triggered, this, [this] { C2Click(); });
 
-    // Del while the list has the focus belongs to the list, also when D1 is disabled.
-    delInList_ = new QAction(this);
-    delInList_->setObjectName("DelInMonitorList");
-    delInList_->setShortcut(QKeySequence(Qt::Key_Delete));
+    delInList_ = makeDelInListAction(this, "DelInMonitorList");
 }
 
 void MonitorPage::routeShortcuts(ShortcutRouter& router) {
     for (QAction* item : {N1, D1, A1, O1, C2, delInList_})
         router.addPopupItem(AppListBox, item);
 }
-
-MonitorListBox* MonitorPage::listBox() const { return static_cast<MonitorListBox*>(AppListBox); }
 
 // ---- the editor: making a row current, adding, changing, deleting, running by hand -------------
 
@@ -233,7 +207,7 @@ void MonitorPage::showMode(const QString& mode) {
 
 void MonitorPage::AppListBoxClick() {
     MonitorAdding = false;
-    MonitorCurrent = listBox()->selectedRow();
+    MonitorCurrent = AppListBox->selectedRow();
     // With nothing selected the editor keeps what it shows.
     if (MonitorCurrent < 0 || MonitorCurrent >= list_.count())
         return;
@@ -244,7 +218,7 @@ void MonitorPage::AppListBoxClick() {
 }
 
 void MonitorPage::AppListBoxMouseMove(int row) {
-    listBox()->selectRow(row);
+    AppListBox->selectRow(row);
     AppListBoxClick();
 }
 
@@ -253,6 +227,18 @@ void MonitorPage::AppListBoxMouseDown() {
     N1->setEnabled(hasRows);
     D1->setEnabled(hasRows);
     DelButton->setEnabled(hasRows);
+}
+
+// A row whose program file has gone is not drawn at all, though it stays in the list; looked up at
+// every paint, so a program deleted meanwhile disappears at once.
+void MonitorPage::AppListBoxDrawItem(QPainter* canvas, const QStyleOptionViewItem& option, int row) {
+    const MonitorEntry& entry = list_.at(row);
+    if (!context_.os.isExistingFile(entry.path))
+        return;
+    const bool open = entry.mode == QLatin1String(monitorModeOpen);
+    AppListBox->drawRow(*canvas, option,
+                        {entry.icon.value<QIcon>(), ImageLibrary::image(open ? ImageModeOpen : ImageModeClose),
+                         entry.label});
 }
 
 void MonitorPage::AppListBoxDblClick() {
@@ -338,7 +324,7 @@ void MonitorPage::OkButtonClick() {
     AppListBox->setEnabled(true);
     CancelButton->setEnabled(false);
     // The row that was current before: after an addition, not the new row.
-    listBox()->selectRow(MonitorCurrent);
+    AppListBox->selectRow(MonitorCurrent);
     AppListBox->setFocus();
     if (list_.count() > 0)
         AppListBoxClick();
@@ -363,12 +349,12 @@ void MonitorPage::DelButtonClick() {
         return;
     const QString path = list_.at(MonitorCurrent).path;
     // The view itself would move the selection to a neighbour; the page chooses it.
-    const int selectAfter = rowSelectedAfterRemoving(MonitorCurrent, listBox()->selectedRow());
+    const int selectAfter = rowSelectedAfterRemoving(MonitorCurrent, AppListBox->selectedRow());
     list_.remove(MonitorCurrent);
     if (selectAfter < 0)
-        listBox()->clearSelection();
+        AppListBox->clearSelection();
     else
-        listBox()->selectRow(selectAfter);
+        AppListBox->selectRow(selectAfter);
     if (list_.count() > 0) {
         AppListBoxClick();
     } else {

@@ -11,17 +11,17 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QMenu;
+class QPainter;
 class QPushButton;
 class QRadioButton;
+class QStyleOptionViewItem;
 class QTimer;
 class QToolButton;
 
 namespace tarvonel {
 
 class MonitorList;
-class MonitorListBox;
 class PagePassHost;
 struct PageContext;
 
@@ -30,6 +30,7 @@ class MonitorPass;
 }
 
 namespace widgets {
+class OwnerDrawnListBox;
 class ShortcutRouter;
 class SpinEdit;
 } // namespace widgets
@@ -45,7 +46,7 @@ public:
     void routeShortcuts(widgets::ShortcutRouter& router);
 
     QGroupBox* GroupBox = nullptr;
-    QListView* AppListBox = nullptr;
+    widgets::OwnerDrawnListBox* AppListBox = nullptr;
     QLineEdit* AppEdit = nullptr;
     QToolButton* OpenAppBut = nullptr;
     QLineEdit* TextEdit = nullptr;
@@ -80,6 +81,7 @@ public:
     void AppListBoxMouseMove(int row);
     void AppListBoxMouseDown();
     void AppListBoxDblClick();
+    void AppListBoxDrawItem(QPainter* canvas, const QStyleOptionViewItem& option, int row);
     void AddButtonClick();
     void CancelButtonClick();
     void OkButtonClick();
@@ -102,7 +104,6 @@ signals:
 
 private:
     void buildPopupMenu();
-    MonitorListBox* listBox() const;
     // Checks the radio button of a mode; a mode that is neither leaves both unchecked.
     void showMode(const QString& mode);
     // OK's storing step: appends the editor as a row or rewrites the current one.

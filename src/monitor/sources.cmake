@@ -8,7 +8,5 @@ target_link_libraries(tarvonel_monitor PUBLIC tarvonel_lists tarvonel_processes 
 target_sources(tarvonel_gui PRIVATE
     ${PROJECT_SOURCE_DIR}/src/monitor/MonitorPage.cpp
     ${PROJECT_SOURCE_DIR}/src/monitor/PagePassHost.cpp
-    ${PROJECT_SOURCE_DIR}/src/monitor/MonitorListBox.cpp
-    ${PROJECT_SOURCE_DIR}/src/monitor/MonitorRowDelegate.cpp
 )
 target_link_libraries(tarvonel_gui PUBLIC tarvonel_monitor)

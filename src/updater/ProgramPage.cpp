@@ -6,19 +6,16 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
-#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -30,14 +27,13 @@
 #include "text/TextTrim.h"
 #include "updater/BackgroundCopier.h"
 #include "updater/PathFunctions.h"
-#include "updater/UpdateListBox.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"
-#include "widgets/Fonts.h"
 #include "widgets/ImageLibrary.h"
+#include "widgets/ListEditorParts.h"
 #include "widgets/MessageBox.h"
+#include "widgets/OwnerDrawnListBox.h"
 #include "widgets/PageContext.h"
-#include "widgets/RowLabel.h"
 #include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TimedControls.h"
@@ -50,16 +46,11 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
     : QWidget(parent), list_(list), context_(context) {
     setObjectName("ProgramPage");
 
-    GroupBox1 = makeGroupBox(this, "GroupBox1", QStringLiteral(" 应用程序 "));
-    GroupBox1->setFixedWidth(208);
-    AppListBox1 = new UpdateListBox(GroupBox1);
-    AppListBox1->setObjectName("AppListBox1");
+    // No mark; the label at W - 5.
+    const ListGroup group = makeListGroup(this, "GroupBox1", "AppListBox1", {std::nullopt, RowOffset{1, -5}});
+    GroupBox1 = group.group;
+    AppListBox1 = group.list;
     AppListBox1->setModel(&list_);
-    AppListBox1->setFont(listBoxFont());
-    setHint(AppListBox1, QStringLiteral("点击鼠标右键选择菜单"));
-    auto* groupLayout = new QVBoxLayout(GroupBox1);
-    groupLayout->setContentsMargins(4, 4, 4, 4);
-    groupLayout->addWidget(AppListBox1);
 
     auto* editor = new QWidget(this);
     AppSEdit = makeEdit(editor, "AppSEdit", QStringLiteral("源端应用程序"));
@@ -84,16 +75,11 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
 
     RunAppCheckBox =
         makeCheckBox(editor, "RunAppCheckBox", QStringLiteral("结束后运行"), QStringLiteral("覆盖后是否要运行"));
-    AppTimeCheckBox =
-        makeCheckBox(editor, "AppTimeCheckBox", QStringLiteral("定时监控"), QStringLiteral("定时监控更新程序"));
-    AppTimeEdit = new SpinEdit(1, 10000, 10, editor);
-    AppTimeEdit->setObjectName("AppTimeEdit");
-    setHint(AppTimeEdit, QStringLiteral("1-10000秒"));
-    installAppEditKeyPress(AppTimeEdit);
-    AppTimeEdit->setFixedWidth(64);
-    AppTimeEdit->setEnabled(false);
-    ApptimeL = makeLabel(editor, "ApptimeL", QStringLiteral("秒"));
-    ApptimeL->setEnabled(false);
+    const TimedControls timed = makeTimedControls(editor, {"AppTimeCheckBox", "AppTimeEdit", "ApptimeL"},
+                                                  QStringLiteral("定时监控"), QStringLiteral("定时监控更新程序"));
+    AppTimeCheckBox = timed.box;
+    AppTimeEdit = timed.interval;
+    ApptimeL = timed.unit;
 
     OkBitBtn = makeButton(editor, "OkBitBtn", QStringLiteral("确定(&O)"));
     CancelBitBtn = makeButton(editor, "CancelBitBtn", QStringLiteral("取消(&C)"));
@@ -125,12 +111,7 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
     optionsRow->addWidget(ApptimeL);
     editorLayout->addLayout(optionsRow, 6, 0, 1, 2);
     editorLayout->setRowStretch(7, 1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {OkBitBtn, CancelBitBtn, AddBitBtn, DelBitBtn}) {
-        button->setMinimumWidth(60);
-        buttons->addWidget(button);
-    }
-    editorLayout->addLayout(buttons, 8, 0, 1, 2);
+    editorLayout->addLayout(editorButtonRow({OkBitBtn, CancelBitBtn, AddBitBtn, DelBitBtn}), 8, 0, 1, 2);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -163,13 +144,13 @@ ProgramPage::ProgramPage(UpdateList& list, PageContext& context, QWidget* parent
     connectGuarded(copier_.get(), &BackgroundCopier::finished, this,
                    [this](CopyOutcome outcome) { copyEnded(outcome); });
 
-    AppListBox1->onClick = [this] { AppListBox1Click(); };
-    AppListBox1->onMouseMove = [this](const QPoint& at) { AppListBox1MouseMove(at); };
-    AppListBox1->onMouseDown = [this] { AppListBox1MouseDown(); };
-    AppListBox1->onDoubleClick = [this] { AppListBox1DblClick(); };
-    AppListBox1->onDrawItem = [this](QPainter* canvas, const QStyleOptionViewItem& option, int row) {
+    AppListBox1->setDrawItem([this](QPainter* canvas, const QStyleOptionViewItem& option, int row) {
         AppListBox1DrawItem(canvas, option, row);
-    };
+    });
+    connectGuarded(AppListBox1, &OwnerDrawnListBox::userSelected, this, [this] { AppListBox1Click(); });
+    connectGuarded(AppListBox1, &OwnerDrawnListBox::hovered, this, [this](int row) { AppListBox1MouseMove(row); });
+    connectGuarded(AppListBox1, &OwnerDrawnListBox::mouseWentDown, this, [this] { AppListBox1MouseDown(); });
+    connectGuarded(AppListBox1, &OwnerDrawnListBox::doubleClickedAnywhere, this, [this] { AppListBox1DblClick(); });
     connectGuarded(OkBitBtn, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });
     connectGuarded(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
     connectGuarded(AddBitBtn, &QPushButton::clicked, this, [this] { AddBitBtnClick(); });
@@ -186,28 +167,18 @@ ProgramPage::~ProgramPage() = default;
 void ProgramPage::buildMenu() {
     AppPopupMenu = new QMenu(this);
     AppPopupMenu->setObjectName("AppPopupMenu");
-    auto addItem = [this](const char* name, const QString& caption, int image, Qt::Key key) {
-        QAction* item = AppPopupMenu->addAction(ImageLibrary::icon(image), caption);
-        item->setObjectName(QString::fromLatin1(name));
-        item->setShortcut(QKeySequence(key));
-        return item;
-    };
-    R1 = addItem("R1", QStringLiteral("运行(&R)"), ImageProgram, Qt::Key_Return);
-    R1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}); // the keypad's Enter too
+    // The keypad's Enter too.
+    R1 = addPopupItem(AppPopupMenu, "R1", QStringLiteral("运行(&R)"), ImageProgram,
+                      {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     AppPopupMenu->setDefaultAction(R1);
     AppPopupMenu->addSeparator()->setObjectName("N3");
-    D2 = addItem("D2", QStringLiteral("删除(&D)"), ImageDelete, Qt::Key_Delete);
-    A3 = addItem("A3", QStringLiteral("增加(&A)"), ImageAdd, Qt::Key_Insert);
+    D2 = addPopupItem(AppPopupMenu, "D2", QStringLiteral("删除(&D)"), ImageDelete, {QKeySequence(Qt::Key_Delete)});
+    A3 = addPopupItem(AppPopupMenu, "A3", QStringLiteral("增加(&A)"), ImageAdd, {QKeySequence(Qt::Key_Insert)});
     connectGuarded(R1, &QAction::triggered, this, [this] { AppListBox1DblClick(); });
     connectGuarded(D2, &QAction::triggered, this, [this] { DelBitBtnClick(); });
     connectGuarded(A3, &QAction::triggered, this, [this] { AddBitBtnClick(); });
-    connectGuarded(AppListBox1, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint& at) { AppPopupMenu->popup(AppListBox1->viewport()->mapToGlobal(at)); });
-
-    // Del while the list has the focus belongs to the list, also when D2 is disabled.
-    delInList_ = new QAction(this);
-    delInList_->setObjectName("DelInProgramList");
-    delInList_->setShortcut(QKeySequence(Qt::Key_Delete));
+    AppListBox1->setPopupMenu(AppPopupMenu);
+    delInList_ = makeDelInListAction(this, "DelInProgramList");
 }
 
 void ProgramPage::routeShortcuts(ShortcutRouter& router) {
@@ -226,23 +197,16 @@ bool ProgramPage::isRow(int row) const {
     return row >= 0 && row < list_.count();
 }
 
-int ProgramPage::selectedRow() const {
-    const QModelIndexList selected = AppListBox1->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.constFirst().row();
-}
-
 void ProgramPage::selectRow(int row) {
-    if (!isRow(row)) {
+    if (isRow(row))
+        AppListBox1->selectRow(row);
+    else
         AppListBox1->selectionModel()->clearSelection();
-        return;
-    }
-    const QModelIndex index = list_.index(row);
-    AppListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
 bool ProgramPage::makeSelectedRowCurrent() {
     UpdateAdding = false;
-    UpdateCurrent = selectedRow();
+    UpdateCurrent = AppListBox1->selectedRow();
     if (!isRow(UpdateCurrent))
         return false;
     showEntry(UpdateCurrent);
@@ -253,11 +217,8 @@ void ProgramPage::AppListBox1Click() {
     makeSelectedRowCurrent();
 }
 
-void ProgramPage::AppListBox1MouseMove(const QPoint& at) {
-    const QModelIndex index = AppListBox1->indexAt(at);
-    if (!index.isValid())
-        return;
-    selectRow(index.row());
+void ProgramPage::AppListBox1MouseMove(int row) {
+    selectRow(row);
     makeSelectedRowCurrent();
 }
 
@@ -283,32 +244,11 @@ void ProgramPage::AppListBox1DblClick() {
         context_.log.append(logText::runFailed(source));
 }
 
-// The list's colours, or the highlight's for the selected row; a row whose source has gone is
-// not drawn at all, though it stays in the list.
+// A row whose source has gone is not drawn at all, though it stays in the list.
 void ProgramPage::AppListBox1DrawItem(QPainter* canvas, const QStyleOptionViewItem& option, int row) {
     const UpdateEntry& entry = list_.at(row);
-    const QRect rect = option.rect;
-    if (context_.os.isExistingFile(entry.source)) {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                                   : QPalette::Inactive;
-        canvas->save();
-        canvas->fillRect(rect, option.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
-        const QIcon icon = entry.icon.value<QIcon>();
-        if (!icon.isNull())
-            canvas->drawPixmap(rect.left() + 1, rect.top(), icon.pixmap(16, 16));
-        const int iconWidth = AppListBox1->style()->pixelMetric(QStyle::PM_LargeIconSize);
-        canvas->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        drawRowLabel(*canvas, rect, rect.left() + iconWidth - 5, AppListBox1->font(), entry.label);
-        canvas->restore();
-    }
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.rect = rect;
-        AppListBox1->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, canvas, AppListBox1);
-    }
+    if (context_.os.isExistingFile(entry.source))
+        AppListBox1->drawRow(*canvas, option, {entry.icon.value<QIcon>(), QPixmap(), entry.label});
 }
 
 void ProgramPage::AddBitBtnClick() {
@@ -394,7 +334,7 @@ void ProgramPage::DelBitBtnClick() {
         return;
     const QString source = list_.at(UpdateCurrent).source;
     // The view itself would move the selection to a neighbour; the page chooses it.
-    const int selectAfter = rowSelectedAfterRemoving(UpdateCurrent, selectedRow());
+    const int selectAfter = rowSelectedAfterRemoving(UpdateCurrent, AppListBox1->selectedRow());
     list_.remove(UpdateCurrent);
     selectRow(selectAfter);
     if (list_.count() > 0) {

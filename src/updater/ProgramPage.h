@@ -22,11 +22,11 @@ namespace tarvonel {
 class BackgroundCopier;
 enum class CopyOutcome;
 class UpdateList;
-class UpdateListBox;
 enum class UpdatePassEnd;
 struct PageContext;
 
 namespace widgets {
+class OwnerDrawnListBox;
 class ShortcutRouter;
 class SpinEdit;
 } // namespace widgets
@@ -42,7 +42,7 @@ public:
     void routeShortcuts(widgets::ShortcutRouter& router);
 
     QGroupBox* GroupBox1 = nullptr;
-    UpdateListBox* AppListBox1 = nullptr;
+    widgets::OwnerDrawnListBox* AppListBox1 = nullptr;
     QLineEdit* AppSEdit = nullptr;
     QToolButton* OpenAppSButton = nullptr;
     QLineEdit* AppDEdit = nullptr;
@@ -76,7 +76,7 @@ public:
     void showEntry(int row);
 
     void AppListBox1Click();
-    void AppListBox1MouseMove(const QPoint& at);
+    void AppListBox1MouseMove(int row);
     void AppListBox1MouseDown();
     void AppListBox1DblClick();
     void AppListBox1DrawItem(QPainter* canvas, const QStyleOptionViewItem& option, int row);
@@ -108,7 +108,6 @@ private:
     void passEnded(UpdatePassEnd end);
 
     void buildMenu();
-    int selectedRow() const;
     void selectRow(int row);
     bool isRow(int row) const;
     // Making a row current; false when no row is selected (the edits then keep their text).

@@ -13,6 +13,5 @@ target_link_libraries(tarvonel_gui PUBLIC tarvonel_updater)
 
 target_sources(tarvonel_gui PRIVATE
     ${PROJECT_SOURCE_DIR}/src/updater/ProgramPage.cpp
-    ${PROJECT_SOURCE_DIR}/src/updater/UpdateListBox.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/ProgramPageTimer.cpp
 )

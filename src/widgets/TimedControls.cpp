@@ -5,9 +5,24 @@
 #include <QTimer>
 
 #include "text/IntervalText.h"
+#include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
 
 namespace tarvonel::widgets {
+
+TimedControls makeTimedControls(QWidget* parent, TimedControlNames names, const QString& caption, const QString& hint) {
+    TimedControls made;
+    made.box = makeCheckBox(parent, names.box, caption, hint);
+    made.interval = new SpinEdit(1, 10000, 10, parent);
+    made.interval->setObjectName(QString::fromLatin1(names.interval));
+    setHint(made.interval, QStringLiteral("1-10000秒"));
+    installAppEditKeyPress(made.interval);
+    made.interval->setFixedWidth(64);
+    made.interval->setEnabled(false);
+    made.unit = makeLabel(parent, names.unit, QStringLiteral("秒"));
+    made.unit->setEnabled(false);
+    return made;
+}
 
 void applyTimedControls(QCheckBox* box, SpinEdit* interval, QLabel* unit, QTimer* timer) {
     const bool on = box->isChecked();

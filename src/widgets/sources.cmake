@@ -13,5 +13,7 @@ add_library(tarvonel_widgets STATIC
     ${PROJECT_SOURCE_DIR}/src/widgets/DrawnIconEngine.cpp
     ${PROJECT_SOURCE_DIR}/src/widgets/TextSaveDialog.cpp
     ${PROJECT_SOURCE_DIR}/src/widgets/RowLabel.cpp
+    ${PROJECT_SOURCE_DIR}/src/widgets/OwnerDrawnListBox.cpp
+    ${PROJECT_SOURCE_DIR}/src/widgets/ListEditorParts.cpp
 )
 target_link_libraries(tarvonel_widgets PUBLIC tarvonel_text Qt6::Widgets)

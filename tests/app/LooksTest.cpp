@@ -33,7 +33,7 @@
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProgramFolder.h"
 #include "updater/ProgramPage.h"
-#include "updater/UpdateListBox.h"
+#include "widgets/OwnerDrawnListBox.h"
 #include "widgets/ImageLibrary.h"
 #include "widgets/RowLabel.h"
 #include "widgets/SpinEdit.h"

@@ -38,6 +38,7 @@
 #include "text/Gbk.h"
 #include "updater/ProgramPage.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/OwnerDrawnListBox.h"
 #include "widgets/SpinEdit.h"
 
 using namespace tarvonel;

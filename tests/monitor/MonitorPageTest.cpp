@@ -20,6 +20,7 @@
 #include "support/ChooseProcess.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProcessListRows.h"
+#include "widgets/OwnerDrawnListBox.h"
 
 using namespace tarvonel;
 

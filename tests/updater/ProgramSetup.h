@@ -11,7 +11,7 @@
 #include "platform/Os.h"
 #include "support/ProgramFolder.h"
 #include "updater/ProgramPage.h"
-#include "updater/UpdateListBox.h"
+#include "widgets/OwnerDrawnListBox.h"
 #include "updater/UpdaterFiles.h"
 
 // The real window on a program folder of its own, with the program page at hand.
