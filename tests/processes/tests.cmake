@@ -1,3 +1,18 @@
+# The process list: walking and ending real processes, its model, the page.
+tarvonel_unit_test(process_services_tests
+    SOURCES platform/ProcessServicesTest.cpp platform/DisguisedProcessTest.cpp processes/ProcessIdTest.cpp
+        processes/ProcessRowsTest.cpp processes/ProcessListModelTest.cpp support/ChildProcess.h support/AsUser.h
+    LIBS tarvonel_processes)
+target_compile_definitions(process_services_tests PRIVATE TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>"
+    TARVONEL_DISGUISE="$<TARGET_FILE:tarvonel_disguise>" TARVONEL_FILE_ACTOR="$<TARGET_FILE:tarvonel_file_actor>")
+add_dependencies(process_services_tests tarvonel_sleeper tarvonel_disguise tarvonel_file_actor)
+
+tarvonel_window_test(process_page_tests
+    SOURCES processes/ProcessPageTest.cpp processes/ProcessPageTest.h processes/ProcessPageTestMain.cpp)
+target_compile_definitions(process_page_tests PRIVATE TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>"
+    TARVONEL_DISGUISE="$<TARGET_FILE:tarvonel_disguise>")
+add_dependencies(process_page_tests tarvonel_sleeper tarvonel_disguise)
+
 # The process report: its lines alone (a fake module walk and the real one), saving from the real
 # window, and printing for real through a private CUPS server (printing/with_private_cups.sh).
 tarvonel_unit_test(report_tests SOURCES processes/ReportTest.cpp LIBS tarvonel_processes)

@@ -1,0 +1,22 @@
+# The settings, the program as a whole, the main window, help, the tray and the looks.
+tarvonel_unit_test(settings_tests
+    SOURCES app/IniFileTest.cpp app/SettingsStoreTest.cpp app/PasswordTest.cpp app/ProgramFoldersTest.cpp
+    LIBS tarvonel_app_core)
+
+tarvonel_unit_test(program_run_tests SOURCES app/ProgramRunTest.cpp LIBS tarvonel_text)
+target_compile_definitions(program_run_tests PRIVATE TARVONEL_BINARY="$<TARGET_FILE:tarvonel>")
+add_dependencies(program_run_tests tarvonel)
+
+tarvonel_window_test(window_tests
+    SOURCES app/WindowTest.cpp app/WindowTest.h app/WindowTestMain.cpp)
+
+tarvonel_window_test(help_tests SOURCES app/HelpTest.cpp app/HelpTest.h app/HelpTestMain.cpp support/DesktopOpener.h)
+target_compile_definitions(help_tests PRIVATE TARVONEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(help_tests tarvonel_help)
+
+tarvonel_window_test(tray_tests SOURCES app/TrayTest.cpp app/TrayTest.h app/TrayTestMain.cpp)
+
+# How the window looks and what an install ships: drawn rows, hints, captions' helpers, icons.
+tarvonel_window_test(looks_tests SOURCES app/LooksTest.cpp app/LooksTest.h app/LooksTestMain.cpp LIBS Qt6::Svg)
+target_compile_definitions(looks_tests PRIVATE TARVONEL_ICON_FOLDER="${CMAKE_BINARY_DIR}/install/icons")
+add_dependencies(looks_tests tarvonel_icons)

@@ -1,0 +1,21 @@
+# The real program under Xvfb with a tray host.
+add_test(NAME e2e_tray COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_tray_session.sh $<TARGET_FILE:tarvonel>)
+set_tests_properties(e2e_tray PROPERTIES LABELS e2e TIMEOUT 300)
+# The same on a StatusNotifier desktop, where the desktop shows the tray menu itself, and the
+# locked start with no tray at all.
+add_test(NAME e2e_statusnotifier
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_statusnotifier_session.sh $<TARGET_FILE:tarvonel>)
+set_tests_properties(e2e_statusnotifier PROPERTIES LABELS e2e TIMEOUT 300)
+
+# The same program under a headless Wayland compositor.
+add_test(NAME e2e_wayland COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_wayland_session.sh $<TARGET_FILE:tarvonel>)
+set_tests_properties(e2e_wayland PROPERTIES LABELS e2e TIMEOUT 180)
+
+# What the build installs, run as a user other than root: from a staging root, and from the
+# Debian package.
+foreach(mode install package)
+    add_test(NAME e2e_installed_${mode}
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_installed_session.sh ${CMAKE_BINARY_DIR}
+            $<TARGET_FILE:tarvonel_sleeper> ${mode})
+    set_tests_properties(e2e_installed_${mode} PROPERTIES LABELS e2e TIMEOUT 300)
+endforeach()

@@ -1,0 +1,24 @@
+# The seam on Linux: files, the instance lock, autostart, the desktop opener, the user's folders,
+# ending a reused process ID, and what another user can plant.
+tarvonel_unit_test(platform_tests
+    SOURCES platform/FilesTest.cpp platform/InterruptedWriteTest.cpp platform/InstanceLockTest.cpp
+        platform/AutostartTest.cpp platform/DesktopOpenerTest.cpp support/DesktopOpener.h platform/UserFoldersTest.cpp
+    LIBS tarvonel_platform)
+
+# Ending a process whose ID was handed out again, in a PID namespace of the test's own.
+add_executable(pid_namespace_tests platform/PidNamespaceTest.cpp)
+target_include_directories(pid_namespace_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(pid_namespace_tests PRIVATE tarvonel_platform GTest::gtest GTest::gtest_main)
+target_compile_definitions(pid_namespace_tests PRIVATE TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
+add_dependencies(pid_namespace_tests tarvonel_sleeper)
+add_test(NAME pid_reuse_in_namespace
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/platform/run_in_pid_namespace.sh $<TARGET_FILE:pid_namespace_tests>)
+set_tests_properties(pid_reuse_in_namespace PROPERTIES LABELS unit SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# Files the user protects, and what another user can plant: each side as its own user.
+tarvonel_unit_test(file_protection_tests
+    SOURCES platform/FileProtectionTest.cpp support/AsUser.h
+    LIBS tarvonel_updater)
+target_compile_definitions(file_protection_tests PRIVATE
+    TARVONEL_FILE_ACTOR="$<TARGET_FILE:tarvonel_file_actor>" TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
+add_dependencies(file_protection_tests tarvonel_file_actor tarvonel_sleeper)
