@@ -412,6 +412,12 @@ void ProgramPageTest::hoverAndMousePress() {
     QVERIFY(!s.page->AppListBox1->indexAt(below).isValid());
     s.mouse(QEvent::MouseMove, below);
     QCOMPARE(s.page->UpdateCurrent, 1);
+    // A click there keeps the selection and the edits, as a list box does.
+    s.page->AppSEdit->setText("typed");
+    s.mouse(QEvent::MouseButtonPress, below, Qt::LeftButton);
+    s.mouse(QEvent::MouseButtonRelease, below, Qt::LeftButton);
+    QCOMPARE(selectedRow(s.page), 1);
+    QCOMPARE(s.page->AppSEdit->text(), QStringLiteral("typed"));
 
     // Adding disables the list: the pointer changes nothing there.
     s.page->AddBitBtnClick();
