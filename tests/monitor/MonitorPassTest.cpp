@@ -337,7 +337,9 @@ void MonitorPassTest::executeFile() {
     QByteArray expected = QFile::encodeName(path) + '\0';
     for (const QString& argument : arguments)
         expected += argument.toUtf8() + '\0';
-    QCOMPARE(commandLine(id), expected);
+    // The walk can see the new program a moment before its arguments are in place: during exec the
+    // kernel names the executable first.
+    QTRY_COMPARE_WITH_TIMEOUT(commandLine(id), expected, 5000);
     if (!workFolder.isEmpty())
         QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(id)).symLinkTarget(), workFolder);
 }
