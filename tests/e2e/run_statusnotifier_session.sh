@@ -10,11 +10,14 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=statusnotifier_lib.sh
-source "$here/statusnotifier_lib.sh"
-e2e_begin "${1:-}" "${TARVONEL_E2E_ARTIFACTS:-$(dirname "${1:-.}")/e2e-artifacts/statusnotifier}" 240
+# shellcheck source=session_lib.sh
+source "$here/session_lib.sh"
+e2e_binary_argument "${1:-}" statusnotifier
+e2e_begin 240
+artifact_files=("$tmp/app/logo.txt" "$tmp/app/PROC.INI")
 
 e2e_private_environment
+mkdir -p "$XDG_CONFIG_HOME"
 e2e_require Xvfb xauth xdotool xwininfo xprop import iconv dbus-daemon gdbus openbox \
     status-notifier-watcher gtk-sni-tray-standalone
 e2e_start_xvfb
@@ -350,6 +353,5 @@ fi
 end_program
 check "SIGTERM ended it with status 0 (got ${exit_status:-none})" test "${exit_status:-}" = 0
 
-echo "e2e_statusnotifier: $passed passed, $failed failed"
 echo "screenshots and logs: $artifacts"
-((failed == 0))
+e2e_summary e2e_statusnotifier

@@ -74,13 +74,7 @@ else
 fi
 
 # ---- first run: with the tray ------------------------------------------------------------------
-app=$tmp/app
-cp "$binary" "$app/tarvonel"
-exe=$app/tarvonel
-log=$app/logo.txt
-ini=$app/PROC.INI
-
-cd "$app" || exit 1
+e2e_program_folder
 "$exe" >"$tmp/tarvonel-first.log" 2>&1 &
 first_pid=$!
 started+=("$first_pid")
@@ -241,7 +235,6 @@ end_tray_copy() {
     kill -TERM "$tray_pid" 2>/dev/null
     await_exit "$tray_pid" 20 || stop_pid "$tray_pid"
 }
-refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
 shown=
 something_shown() { shown=$(shown_top_level) && [[ -n "$shown" ]]; }
 main_window_shown() { something_shown && [[ "$(xdotool getwindowname "$shown" 2>/dev/null)" == tarvonel ]]; }

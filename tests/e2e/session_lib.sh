@@ -4,6 +4,7 @@
 #   e2e_private_environment      HOME, XDG folders and the runtime folder below $tmp, C.UTF-8
 #   e2e_start_xvfb               DISPLAY, XAUTHORITY, root_window
 #   e2e_start_session_bus [RUNNER...]   DBUS_SESSION_BUS_ADDRESS; the bus started through RUNNER
+#   e2e_program_folder           a copy of the binary in $tmp/app, the working folder: app, exe, log, ini
 #   e2e_summary NAME             the closing line "NAME: N passed, N failed"; the status
 # At the end the logs of $tmp and the files named in artifact_files[] are copied to $artifacts; a
 # script may define before_cleanup, which runs first.
@@ -221,6 +222,25 @@ EOF
     fi
     export DBUS_SESSION_BUS_ADDRESS
 }
+
+# ---- the program ------------------------------------------------------------------------------
+# A copy of the binary in a folder of its own, which it keeps PROC.INI and logo.txt in: sets app,
+# exe, log and ini, and makes it the working folder.
+app=
+exe=
+log=
+ini=
+e2e_program_folder() {
+    app=$tmp/app
+    mkdir -p "$app"
+    cp "$binary" "$app/tarvonel"
+    exe=$app/tarvonel
+    log=$app/logo.txt
+    ini=$app/PROC.INI
+    cd "$app" || exit 1
+}
+# How many process-list refreshes the log holds.
+refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
 
 # ---- helpers on windows ------------------------------------------------------------------------
 program_windows() { xdotool search --class '^tarvonel$' 2>/dev/null; }
