@@ -83,15 +83,11 @@ ProcessPage::ProcessPage(platform::Os& os, EventLog& log, ProcessListModel& proc
     SaveBitBtn = makeGlyphButton(panel, "SaveBitBtn", ImageSave, QStringLiteral("保存进程"));
     PrintBitBtn = makeGlyphButton(panel, "PrintBitBtn", ImagePrint, QStringLiteral("打印"));
     PrintSetupBitBtn = makeGlyphButton(panel, "PrintSetupBitBtn", ImageSettings, QStringLiteral("打印设置"));
-    TimeCheckBox = makeCheckBox(panel, "TimeCheckBox", QStringLiteral("定时刷新"), QStringLiteral("定时刷新进程"));
-    TimeEdit = new SpinEdit(1, 10000, 10, panel);
-    TimeEdit->setObjectName("TimeEdit");
-    setHint(TimeEdit, QStringLiteral("1-10000秒"));
-    installAppEditKeyPress(TimeEdit);
-    TimeEdit->setFixedWidth(64);
-    TimeEdit->setEnabled(false);
-    SecondL = makeLabel(panel, "SecondL", QStringLiteral("秒"));
-    SecondL->setEnabled(false);
+    const TimedControls timed = makeTimedControls(panel, {"TimeCheckBox", "TimeEdit", "SecondL"},
+                                                  QStringLiteral("定时刷新"), QStringLiteral("定时刷新进程"));
+    TimeCheckBox = timed.box;
+    TimeEdit = timed.interval;
+    SecondL = timed.unit;
 
     auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(4, 4, 4, 4);
