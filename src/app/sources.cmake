@@ -6,6 +6,7 @@ add_library(tarvonel_app_core STATIC
     ${PROJECT_SOURCE_DIR}/src/app/Password.cpp
     ${PROJECT_SOURCE_DIR}/src/app/ProgramFolders.cpp
     ${PROJECT_SOURCE_DIR}/src/app/CommandLine.cpp
+    ${PROJECT_SOURCE_DIR}/src/app/WindowLife.cpp
 )
 target_include_directories(tarvonel_app_core PUBLIC ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(tarvonel_app_core PUBLIC tarvonel_lists tarvonel_platform PkgConfig::SODIUM)

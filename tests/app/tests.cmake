@@ -20,3 +20,6 @@ tarvonel_window_test(tray_tests SOURCES app/TrayTest.cpp app/TrayTest.h app/Tray
 tarvonel_window_test(looks_tests SOURCES app/LooksTest.cpp app/LooksTest.h app/LooksTestMain.cpp LIBS Qt6::Svg)
 target_compile_definitions(looks_tests PRIVATE TARVONEL_ICON_FOLDER="${CMAKE_BINARY_DIR}/install/icons")
 add_dependencies(looks_tests tarvonel_icons)
+
+# The window's life: every state against every event.
+tarvonel_unit_test(window_life_tests SOURCES app/WindowLifeTest.cpp LIBS tarvonel_app_core)
