@@ -25,17 +25,17 @@ DesktopTrayMenu::DesktopTrayMenu(const TrayMenu& drawn, QWidget* parent) : QMenu
         }
         items_.push_back(item);
     }
-    offerCommands(true);
+    for (QAction* item : items_)
+        addAction(item);
 }
 
 void DesktopTrayMenu::offerCommands(bool offered) {
     if (offered == offersCommands())
         return;
     for (QAction* item : items_) {
-        if (offered)
+        removeAction(item);
+        if (offered || item->objectName() == QLatin1String("N5"))
             addAction(item);
-        else
-            removeAction(item);
     }
 }
 

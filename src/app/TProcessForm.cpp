@@ -7,7 +7,6 @@
 #include <QDBusInterface>
 #include <QTimer>
 #include <QUrl>
-#include <QWindowStateChangeEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QCloseEvent>
@@ -36,6 +35,7 @@
 #include "app/TAbout.h"
 #include "app/TCheckPassForm.h"
 #include "app/TrayMenu.h"
+#include "app/WindowKeeper.h"
 #include "eventlog/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "platform/ErrorReason.h"
@@ -177,6 +177,13 @@ void TProcessForm::buildFrame() {
         TrayIcon->setContextMenu(DesktopMenu);
     connectGuarded(TrayIcon, &QSystemTrayIcon::activated, this,
                    [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(reason); });
+    WindowKeeper::Host host;
+    host.restoreForm = [this] { RestoreForm(); };
+    host.selectProcessPage = [this] { selectPage(ProcTabSheet); };
+    host.coverContents = [this](bool covered) { coverContents(covered); };
+    host.offerTrayMenu = [this] { applyTrayMenuPopup(); };
+    host.popupTrayMenu = [this] { TrayPopupMenu->popup(QCursor::pos()); };
+    Keeper = new WindowKeeper(*this, *TrayIcon, state_, trayIsStatusNotifier_, std::move(host));
     // Active from the start; without any tray yet, it shows up when one appears.
     TrayIcon->show();
 
@@ -196,7 +203,7 @@ void TProcessForm::buildFrame() {
     }
     LogTabSheet->attachCleanMenuItem(Menu.N18);
     SetupTabSheet->attachMenuItems(Menu.R4, Menu.T2, Menu.N20, [this] { SetTop(); });
-    SetupTabSheet->lockChanged = [this] { applyTrayMenuPopup(); };
+    SetupTabSheet->lockChanged = [this] { Keeper->lockChanged(); };
 
     connectGuarded(PageControl, &QTabWidget::currentChanged, this, [this](int) {
         if (!selectingPageFromCode_)
@@ -370,8 +377,7 @@ void TProcessForm::FormClose() {
         SettingsFile.reset();
         EventLog_.closeAtExit();
     });
-    if (TrayIcon)
-        TrayIcon->hide();
+    Keeper->closed();
     emit closed();
 }
 
@@ -452,40 +458,7 @@ void TProcessForm::PageControlChange() {
 
 void TProcessForm::X1Click() { close(); }
 
-void TProcessForm::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || closed_)
-        return;
-    if (isMinimized()) {
-        // After the minimise has finished: hiding inside its own notification confuses window managers.
-        QTimer::singleShot(0, this, [this] { runGuarded([this] { procminize(); }); });
-        return;
-    }
-    // Restored by the desktop (its task bar), not by a command of ours: the lock still holds.
-    const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
-    if (wasMinimised && !restoringFromCode_ && !state_.UnlockedFlag)
-        QTimer::singleShot(0, this, [this] { runGuarded([this] { askBeforeRestoring(); }); });
-}
-
-void TProcessForm::askBeforeRestoring() {
-    if (state_.UnlockedFlag || isMinimized() || closed_)
-        return; // answered, or minimised again, meanwhile
-    showMinimized();
-    N5Click();
-}
-
-void TProcessForm::startWithoutTray() {
-    if (state_.UnlockedFlag) {
-        // As any restore: the process list filled, stay-on-top applied, its two mirrors agreeing.
-        RestoreForm();
-        // The icon stays registered, so a notification area that comes up later still gets it.
-        TrayIcon->show();
-        return;
-    }
-    coverContents(true);
-    showMinimized();
-    QTimer::singleShot(0, this, [this] { runGuarded([this] { N5Click(); }); });
-}
+void TProcessForm::startWithoutTray() { Keeper->startedWithoutTray(); }
 
 // A window that cannot hide shows nothing of itself while the lock holds it: no page, no menu.
 void TProcessForm::coverContents(bool covered) {
@@ -494,17 +467,7 @@ void TProcessForm::coverContents(bool covered) {
     statusBar()->setVisible(!covered);
 }
 
-void TProcessForm::procminize() {
-    state_.UnlockedFlag = !state_.LockFlag;
-    state_.TrayMenuOpensOnRightClick = state_.UnlockedFlag;
-    applyTrayMenuPopup();
-    // Without any notification area a hidden window could never come back: it only minimises.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        hide();
-    else
-        coverContents(!state_.UnlockedFlag);
-    TrayIcon->show();
-}
+void TProcessForm::procminize() { Keeper->minimised(); }
 
 void TProcessForm::applyTrayMenuPopup() {
     // A StatusNotifier desktop shows the menu itself, and keeps showing the last one it was given.
@@ -512,87 +475,45 @@ void TProcessForm::applyTrayMenuPopup() {
 }
 
 void TProcessForm::desktopMenuChoice(QAction* drawnItem) {
-    // A desktop that kept an older menu may still send its commands: while locked they only ask.
-    if (!state_.TrayMenuOpensOnRightClick) {
+    // A desktop that kept an older menu may still send its commands: while locked, or while a
+    // modal window waits for its answer, they only bring the window (or the prompt) back.
+    if (!Keeper->commandMayRun()) {
         N5Click();
         return;
     }
     drawnItem->trigger();
 }
 
-void TProcessForm::TrayIconActivated(int reason) {
-    switch (reason) {
-    case QSystemTrayIcon::DoubleClick: N5Click(); break;
-    case QSystemTrayIcon::Trigger:
-        // A StatusNotifier host never reports a double click: its activation stands for one.
-        if (trayIsStatusNotifier_)
-            N5Click();
-        break;
-    case QSystemTrayIcon::Context:
-        if (!trayIsStatusNotifier_ && state_.TrayMenuOpensOnRightClick)
-            TrayPopupMenu->popup(QCursor::pos());
-        break;
-    default: break;
-    }
-}
+void TProcessForm::TrayIconActivated(int reason) { Keeper->trayActivated(reason); }
 
+// The window is made visible by the keeper; the rest brings it up to date.
 void TProcessForm::RestoreForm() {
-    coverContents(false);
-    restoringFromCode_ = true;
-    show();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    restoringFromCode_ = false;
-    raise();
-    activateWindow();
-    TrayIcon->hide();
+    Keeper->showWindow();
     SetupTabSheet->StayAtTopCheckBox->setChecked(state_.StayAtTopFlag);
     RefreshButtonClick();
 }
 
-TCheckPassForm* TProcessForm::openPrompt() const {
-    return prompt_;
-}
+TCheckPassForm* TProcessForm::openPrompt() const { return Keeper->openPrompt(); }
 
-void TProcessForm::N5Click() {
-    if (!state_.UnlockedFlag) {
-        // One prompt at a time: asking again brings the open one forward.
-        if (prompt_) {
-            prompt_->raise();
-            prompt_->activateWindow();
-            return;
-        }
-        TCheckPassForm prompt(state_, nullptr);
-        prompt_ = &prompt;
-        prompt.exec();
-        applyTrayMenuPopup();
-        if (!state_.UnlockedFlag || closed_)
-            return;
-    }
-    RestoreForm();
-    selectPage(ProcTabSheet);
-    state_.TrayMenuOpensOnRightClick = true;
-    applyTrayMenuPopup();
-}
+void TProcessForm::N5Click() { Keeper->processCommand(); }
 
 void TProcessForm::C1Click() {
-    RestoreForm();
-    selectPage(ControlTabSheet);
+    Keeper->pageCommand([this] { selectPage(ControlTabSheet); });
 }
 
 void TProcessForm::N4Click() {
-    RestoreForm();
-    selectPage(ProgramTabSheet);
+    Keeper->pageCommand([this] { selectPage(ProgramTabSheet); });
 }
 
 void TProcessForm::N8Click() {
-    RestoreForm();
-    selectPage(LogTabSheet);
+    Keeper->pageCommand([this] { selectPage(LogTabSheet); });
 }
 
 void TProcessForm::S1Click() {
-    RestoreForm();
-    selectPage(SetupTabSheet);
-    SetupTabSheet->OpenPassCheckBox->setChecked(state_.LockFlag);
+    Keeper->pageCommand([this] {
+        selectPage(SetupTabSheet);
+        SetupTabSheet->OpenPassCheckBox->setChecked(state_.LockFlag);
+    });
 }
 
 void TProcessForm::SetTop() {

@@ -36,6 +36,7 @@ struct PageContext;
 class SetupPage;
 struct StoredSettings;
 class TCheckPassForm;
+class WindowKeeper;
 
 // The main window: owns the program-wide state, the lists, the settings file and the log from
 // its creation to its close, and composes one page per tab.
@@ -58,6 +59,7 @@ public:
     QSystemTrayIcon* TrayIcon = nullptr;
     TrayMenu* TrayPopupMenu = nullptr;
     DesktopTrayMenu* DesktopMenu = nullptr; // what a StatusNotifier desktop shows for the tray menu
+    WindowKeeper* Keeper = nullptr;         // the window's life: tray, hiding, restoring, the prompt
     QLabel* MenuImage = nullptr; // never seen: holds the tray menu's side banner
     QFileDialog* OpenDialog = nullptr; // shared by the monitor and program pages; made by openDialog()
     ReportCommands* Report = nullptr;
@@ -94,7 +96,7 @@ public:
     void SetTop();
     void procminize();
     // Where no notification area is: shows the window, or with the lock on asks for the password
-    // first and otherwise keeps the window minimised, showing nothing of itself.
+    // first and meanwhile keeps the window minimised, showing nothing of itself.
     void startWithoutTray();
     // The password prompt while it is open.
     TCheckPassForm* openPrompt() const;
@@ -123,7 +125,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -135,7 +136,6 @@ private:
     void writeSettingsFile();
     void showLogWritableNotice(bool writable);
     void desktopMenuChoice(QAction* drawnItem);
-    void askBeforeRestoring();
     void coverContents(bool covered);
     void reportUnsavedSettings(const OsError& error);
     void showHint(const QString& hint);
@@ -155,8 +155,6 @@ private:
     QLabel* noticePanel_ = nullptr;
     bool selectingPageFromCode_ = false;
     bool trayIsStatusNotifier_ = false;
-    bool restoringFromCode_ = false;
-    QPointer<TCheckPassForm> prompt_;
     bool closed_ = false;
     bool closingOnRequest_ = false;
 };

@@ -59,10 +59,11 @@ WindowTransition nextWindowState(const WindowLifeState& state, WindowEvent event
     case WindowEvent::PageCommand:
         if (s.asking)
             return {s, {RaisePrompt}};
-        if (s.place == WindowPlace::Shown)
-            return s.modalOpen ? WindowTransition{s, {RaiseMain, RaiseModal}} : WindowTransition{s, {Restore, SelectPage}};
-        // Only a menu a desktop kept from before can send these while the lock holds: they ask.
-        return s.unlocked ? restore(s, true) : ask(s);
+        if (s.place == WindowPlace::Shown && s.modalOpen)
+            return {s, {RaiseMain, RaiseModal}};
+        // They do not ask: while the lock holds they cannot be reached (the tray menu does not
+        // open, and a desktop's kept menu sends "进程(&P)" instead).
+        return restore(s, true);
     case WindowEvent::TrayContextMenu:
         if (s.asking)
             return {s, {RaisePrompt}};
@@ -112,6 +113,15 @@ WindowTransition nextWindowState(const WindowLifeState& state, WindowEvent event
         s.asking = false;
         s.unlocked = false;
         return {s, {}};
+    case WindowEvent::StartedWithoutTray:
+        if (s.place != WindowPlace::InTray || s.asking)
+            return {s, {}};
+        s.trayAvailable = false;
+        if (s.unlocked) // as any restore: the process list filled, stay-on-top applied
+            return restore(s, false);
+        s.place = WindowPlace::MinimisedWithoutTray;
+        s.asking = true;
+        return {s, {MinimiseCovered, OpenPrompt}};
     case WindowEvent::Close:
         s.place = WindowPlace::Closed;
         s.asking = false;

@@ -38,6 +38,7 @@ enum class WindowEvent {
     LockChanged,      // the lock was turned on or off (state.lock holds the new value)
     PromptAccepted,   // the right password
     PromptRefused,    // Cancel, Escape or the close box
+    StartedWithoutTray, // the program started where no notification area is
     Close,
 };
 

@@ -17,6 +17,7 @@ target_sources(tarvonel_gui PRIVATE
     ${PROJECT_SOURCE_DIR}/src/app/TProcessForm.cpp
     ${PROJECT_SOURCE_DIR}/src/app/TApplication.cpp
     ${PROJECT_SOURCE_DIR}/src/app/TCheckPassForm.cpp
+    ${PROJECT_SOURCE_DIR}/src/app/WindowKeeper.cpp
     ${PROJECT_SOURCE_DIR}/src/app/TAbout.cpp
     ${PROJECT_SOURCE_DIR}/src/app/HelpTopics.cpp
     ${PROJECT_SOURCE_DIR}/src/app/TrayMenu.cpp

@@ -25,6 +25,7 @@
 #include "widgets/TextSaveDialog.h"
 #include "widgets/ImageLibrary.h"
 #include "widgets/MessageBox.h"
+#include "widgets/RunModal.h"
 
 namespace tarvonel {
 
@@ -164,7 +165,7 @@ void LogPage::OutBitBtnClick() {
     if (exporting_)
         return;
     QFileDialog* dialog = saveDialog();
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (widgets::runModal(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     const QString target = dialog->selectedFiles().constFirst();
     dialog->selectFile(target); // the next export starts with the last name chosen

@@ -33,6 +33,7 @@
 #include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TimedControls.h"
+#include "widgets/RunModal.h"
 
 namespace tarvonel {
 
@@ -262,7 +263,7 @@ void MonitorPage::AddButtonClick() {
 
 void MonitorPage::OpenAppButClick() {
     QFileDialog* dialog = context_.openDialog();
-    if (dialog->exec() != QDialog::Accepted)
+    if (widgets::runModal(*dialog) != QDialog::Accepted)
         return;
     const QStringList chosen = dialog->selectedFiles();
     if (!chosen.isEmpty())

@@ -24,6 +24,7 @@
 #include "processes/ProcessPage.h"
 #include "widgets/TextSaveDialog.h"
 #include "widgets/MessageBox.h"
+#include "widgets/RunModal.h"
 
 namespace tarvonel {
 
@@ -131,7 +132,7 @@ void ReportCommands::SaveToTxt() {
 void ReportCommands::SaveBitBtnClick() {
     QFileDialog* dialog = saveDialog();
     dialog->selectFile(ProcessReport::defaultFileName(QDate::currentDate()));
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (widgets::runModal(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     const QString fileName = dialog->selectedFiles().constFirst();
     SaveToTxt();
@@ -177,7 +178,7 @@ void ReportCommands::PrintSetupBitBtnClick() {
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("确定"));
-    if (dialog.exec() == QDialog::Accepted)
+    if (widgets::runModal(dialog) == QDialog::Accepted)
         chosen_ = std::move(printer);
 }
 

@@ -37,6 +37,7 @@
 #include "widgets/ShortcutRouter.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TimedControls.h"
+#include "widgets/RunModal.h"
 
 namespace tarvonel {
 
@@ -353,7 +354,7 @@ void ProgramPage::AppSEditChange() {
 
 void ProgramPage::browseInto(QLineEdit* edit) {
     QFileDialog* dialog = context_.openDialog();
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (widgets::runModal(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     edit->setText(QFileInfo(dialog->selectedFiles().constFirst()).absoluteFilePath());
 }

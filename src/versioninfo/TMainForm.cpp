@@ -19,6 +19,7 @@
 #include "widgets/ErrorGuard.h"
 #include "widgets/Fonts.h"
 #include "widgets/MessageBox.h"
+#include "widgets/RunModal.h"
 
 namespace tarvonel {
 
@@ -166,7 +167,7 @@ bool TMainForm::FileNameEditKeyPress(int key) {
 }
 
 void TMainForm::BrowseButtonClick() {
-    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+    if (widgets::runModal(*OpenDialog) != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     FileNameEdit->setText(OpenDialog->selectedFiles().constFirst());
     FileNameEditExit();

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "widgets/RunModal.h"
+
 namespace tarvonel::widgets {
 
 namespace {
@@ -22,7 +24,7 @@ void showMessage(QWidget* parent, const QString& text, const QString& caption, B
     QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parent);
     box.setObjectName("MessageBox");
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    box.exec();
+    runModal(box);
 }
 
 bool askYesNo(QWidget* parent, const QString& text, const QString& caption) {
@@ -32,7 +34,7 @@ bool askYesNo(QWidget* parent, const QString& text, const QString& caption) {
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return runModal(box) == QMessageBox::Yes;
 }
 
 } // namespace tarvonel::widgets

@@ -7,6 +7,7 @@ add_library(tarvonel_widgets STATIC
     ${PROJECT_SOURCE_DIR}/src/widgets/Controls.cpp
     ${PROJECT_SOURCE_DIR}/src/widgets/ErrorGuard.cpp
     ${PROJECT_SOURCE_DIR}/src/widgets/MessageBox.cpp
+    ${PROJECT_SOURCE_DIR}/src/widgets/RunModal.cpp
     ${PROJECT_SOURCE_DIR}/src/widgets/ShortcutRouter.cpp
     ${PROJECT_SOURCE_DIR}/src/widgets/PromptAnimation.cpp
     ${PROJECT_SOURCE_DIR}/src/widgets/ListHeader.cpp

@@ -75,6 +75,9 @@ void whenPromptOpens(std::function<void(TCheckPassForm*)> act) {
     poll->start(10);
 }
 
+// The prompt opens without a loop of its own: the command returns at once, the answer comes later.
+bool promptAnswered(TProcessForm& form) { return QTest::qWaitFor([&form] { return !form.openPrompt(); }, 20000); }
+
 void typeAndConfirm(TCheckPassForm* prompt, const QString& text) {
     prompt->PasswordEdit->setText(text);
     QTest::keyClick(prompt->PasswordEdit, Qt::Key_Return); // Enter presses the default button
@@ -126,6 +129,7 @@ void TrayTest::rightPasswordRestoresOnTheProcessPage() {
         typeAndConfirm(prompt, QStringLiteral("门"));
     });
     s.form->N5Click(); // the tray icon's double click
+    QVERIFY(promptAnswered(*s.form));
     QVERIFY(s.state().UnlockedFlag);
     QVERIFY(s.state().TrayMenuOpensOnRightClick);
     QVERIFY(s.form->isVisible());
@@ -149,6 +153,7 @@ void TrayTest::wrongPasswordKeepsTheTextAndTheWindowHidden() {
         prompt->CancelButton->click();
     });
     s.form->N5Click();
+    QVERIFY(promptAnswered(*s.form));
     QVERIFY(!s.state().UnlockedFlag);
     QVERIFY(!s.form->isVisible());
     QVERIFY(s.form->TrayIcon->isVisible());
@@ -158,6 +163,7 @@ void TrayTest::cancelLeavesTheWindowHidden() {
     Setup s(QStringLiteral("[Safe]\r\nSet=1\r\n"));
     whenPromptOpens([](TCheckPassForm* prompt) { prompt->CancelButton->click(); });
     s.form->N5Click();
+    QVERIFY(promptAnswered(*s.form));
     QVERIFY(!s.form->isVisible());
     QVERIFY(!s.state().UnlockedFlag);
     QVERIFY(!s.state().TrayMenuOpensOnRightClick);
@@ -169,6 +175,7 @@ void TrayTest::legacyStoredPasswordStillUnlocks() {
     Setup s(QStringLiteral("[Safe]\r\nSet=1\r\nPassword=\r\n"));
     whenPromptOpens([](TCheckPassForm* prompt) { typeAndConfirm(prompt, QString()); });
     s.form->N5Click();
+    QVERIFY(promptAnswered(*s.form));
     QVERIFY(s.form->isVisible());
 }
 
@@ -315,7 +322,12 @@ void TrayTest::desktopMenuHasTheCommandsWithPlainSeparators() {
 
 void TrayTest::desktopMenuOffersNoCommandWhileLocked() {
     Setup s(QStringLiteral("[Safe]\r\nSet=1\r\nPassword=%1\r\n").arg(storedFormOf("门")));
-    QVERIFY(s.form->DesktopMenu->actions().isEmpty());
+    // "进程(&P)" alone, which asks: an empty menu would swallow the next click on some panels.
+    const auto offersOnlyTheProcessCommand = [&s] {
+        const QList<QAction*> items = s.form->DesktopMenu->actions();
+        return items.size() == 1 && items[0]->objectName() == QLatin1String("N5");
+    };
+    QVERIFY(offersOnlyTheProcessCommand());
     // A desktop that kept the earlier menu may still send its "监控(&C)": it only asks.
     auto* staleMonitorCommand = s.form->DesktopMenu->findChild<QAction*>("C1");
     QVERIFY(staleMonitorCommand);
@@ -325,15 +337,17 @@ void TrayTest::desktopMenuOffersNoCommandWhileLocked() {
         prompt->CancelButton->click();
     });
     staleMonitorCommand->trigger();
+    QVERIFY(promptAnswered(*s.form));
     QVERIFY(asked);
     QVERIFY(!s.form->isVisible());
 
     whenPromptOpens([](TCheckPassForm* prompt) { typeAndConfirm(prompt, QStringLiteral("门")); });
-    s.form->N5Click();
+    s.form->DesktopMenu->actions()[0]->trigger();
+    QVERIFY(promptAnswered(*s.form));
     QVERIFY(s.form->isVisible());
     QCOMPARE(s.form->DesktopMenu->actions().size(), 9);
     s.form->procminize(); // the lock holds again at once
-    QVERIFY(s.form->DesktopMenu->actions().isEmpty());
+    QVERIFY(offersOnlyTheProcessCommand());
 
     s.form->SetupTabSheet->OpenPassCheckBox->setChecked(false);
     QCOMPARE(s.form->DesktopMenu->actions().size(), 9);
@@ -357,6 +371,7 @@ void TrayTest::anotherActivationBringsTheOpenPromptForward() {
         typeAndConfirm(prompt, QStringLiteral("门"));
     });
     s.form->N5Click();
+    QVERIFY(promptAnswered(*s.form));
     QCOMPARE(prompts, 1);
     QVERIFY(same);
     QVERIFY(s.form->isVisible());

@@ -18,7 +18,7 @@ const WindowEvent allEvents[] = {
     WindowEvent::ProcessCommand,  WindowEvent::PageCommand,    WindowEvent::MainMinimised,
     WindowEvent::ModalMinimised,  WindowEvent::DesktopHid,     WindowEvent::DesktopShowed,
     WindowEvent::DesktopRestored, WindowEvent::LockChanged,    WindowEvent::PromptAccepted,
-    WindowEvent::PromptRefused,   WindowEvent::Close,
+    WindowEvent::PromptRefused,   WindowEvent::StartedWithoutTray, WindowEvent::Close,
 };
 const WindowPlace allPlaces[] = {WindowPlace::Shown, WindowPlace::InTray, WindowPlace::HiddenByDesktop,
                                  WindowPlace::MinimisedWithoutTray, WindowPlace::Closed};
@@ -127,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                        state(P::Shown, true, false), E::ProcessCommand, P::Shown, false, true, {OpenPrompt}},
         TransitionCase{"shown, the page commands do not ask", state(P::Shown, true, false), E::PageCommand,
                        P::Shown, false, false, {Restore, SelectPage}},
-        TransitionCase{"tray, locked: a page command a desktop kept from before only asks",
-                       state(P::InTray, true, false), E::PageCommand, P::InTray, false, true, {OpenPrompt}},
+        TransitionCase{"tray with a question open: a page command brings both back, on the page it was on",
+                       state(P::InTray, false, true, false, true), E::PageCommand, P::Shown, true, false,
+                       {Restore, RaiseModal}},
         TransitionCase{"shown: show-desktop brings up the icon", state(P::Shown, false, true), E::DesktopHid,
                        P::HiddenByDesktop, true, false, {ShowTrayIcon}},
         TransitionCase{"shown, locked: show-desktop goes to the tray and locks", state(P::Shown, true, true),
@@ -152,6 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
                        E::TrayContextMenu, P::InTray, false, false, {}},
         TransitionCase{"turning the lock on clears the unlock", state(P::Shown, true, true), E::LockChanged,
                        P::Shown, false, false, {}},
+        TransitionCase{"a start without a tray shows the window", state(P::InTray, false, true), E::StartedWithoutTray,
+                       P::Shown, true, false, {Restore}},
+        TransitionCase{"a locked start without a tray asks, minimised and covered", state(P::InTray, true, false),
+                       E::StartedWithoutTray, P::MinimisedWithoutTray, false, true, {MinimiseCovered, OpenPrompt}},
         TransitionCase{"close from anywhere", state(P::InTray, true, false, true), E::Close, P::Closed, false,
                        false, {CloseProgram}}),
     [](const ::testing::TestParamInfo<TransitionCase>& info) {
@@ -176,12 +181,16 @@ TEST(WindowLife, noStateLosesTheWindow) {
             // Something of the program is reachable: the window, the tray icon, or the task bar.
             EXPECT_TRUE(view.mainVisible || view.trayIcon || view.mainMinimised);
             EXPECT_EQ(view.prompt, t.next.asking);
-            // The password guards every way back from a hidden place.
-            if (s.place != WindowPlace::Shown && !s.unlocked && event != WindowEvent::PromptAccepted)
+            // The password guards every way back from a hidden place but the page commands, which
+            // no menu offers while locked.
+            if (s.place != WindowPlace::Shown && !s.unlocked && event != WindowEvent::PromptAccepted &&
+                event != WindowEvent::PageCommand) {
                 EXPECT_FALSE(has(t.actions, Restore));
+            }
             // An open prompt is never opened twice, only brought forward.
-            if (s.asking)
+            if (s.asking) {
                 EXPECT_FALSE(has(t.actions, OpenPrompt));
+            }
         }
 }
 
@@ -194,8 +203,9 @@ TEST(WindowLife, everyTrayClickOnAnIconDoesSomething) {
             SCOPED_TRACE(describe(s, event));
             const WindowTransition t = nextWindowState(s, event);
             EXPECT_TRUE(has(t.actions, Restore) || has(t.actions, OpenPrompt) || has(t.actions, RaisePrompt));
-            if (s.modalOpen && has(t.actions, Restore))
+            if (s.modalOpen && has(t.actions, Restore)) {
                 EXPECT_TRUE(has(t.actions, RaiseModal)); // the open window comes back with the main one
+            }
         }
     }
 }
@@ -225,11 +235,13 @@ TEST(WindowLife, trayMenuFollowsTheUnlock) {
             SCOPED_TRACE(describe(s, event));
             const WindowTransition t = nextWindowState(s, event);
             const WindowView view = viewOf(t.next);
-            if (view.trayMenuOpens)
+            if (view.trayMenuOpens) {
                 EXPECT_TRUE(t.next.unlocked);
-            if (has(t.actions, HideToTray) || has(t.actions, MinimiseCovered))
-                if (!s.asking && (event == WindowEvent::MainMinimised || event == WindowEvent::ModalMinimised))
-                    EXPECT_EQ(t.next.unlocked, !s.lock);
+            }
+            const bool minimised = event == WindowEvent::MainMinimised || event == WindowEvent::ModalMinimised;
+            if (minimised && (has(t.actions, HideToTray) || has(t.actions, MinimiseCovered))) {
+                EXPECT_EQ(t.next.unlocked, !s.lock);
+            }
         }
     }
 }
