@@ -1,5 +1,7 @@
 #include "monitor/MonitorPass.h"
 
+#include <QCoreApplication>
+
 #include "eventlog/LogMessages.h"
 #include "platform/ExecuteFile.h"
 #include "processes/ProcessId.h"
@@ -171,6 +173,11 @@ bool MonitorPass::endOneProcess(const QString& path, QStringView name, const QSt
         const std::optional<std::uint32_t> processId = parseProcessId(process.id);
         if (!processId)
             return false; // a row that is no process: the step ends, without a line
+        // A row that names this program itself would end it at every start, for good: it fails.
+        if (*processId == QCoreApplication::applicationPid()) {
+            host_.log(logText::closeFailed(path));
+            continue;
+        }
         const platform::EndProcessResult result = host_.endProcess(*processId, process.path, process.startTime);
         // Already on its way out from an earlier pass: it counts as ended, and the next one is tried.
         if (result == platform::EndProcessResult::AlreadyEnding)

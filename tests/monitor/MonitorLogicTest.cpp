@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
 
@@ -242,6 +243,27 @@ TEST_F(PassFixture, ARowWhosePathIsALinkRunsAsTheFileItLeadsTo) {
     runPass();
     EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "rebuild", "end 0021 /usr/bin/mawk",
                                        QStringLiteral("log 关闭程序〖/usr/bin/awk〗。"), "walk", "rebuild", "ends"}));
+}
+
+// A row naming this program itself would end it at every start: its own process gets the failure
+// line, and another process of the name is still ended.
+TEST_F(PassFixture, NeverEndsTheProgramItself) {
+    const auto self = static_cast<std::uint32_t>(QCoreApplication::applicationPid());
+    add("/x/watcher", "1");
+    host.walks = {{{self, "/x/watcher"}, {0x11, "/y/watcher"}}, {{self, "/x/watcher"}}};
+    host.listRows = {{"watcher", "0011", "/y/watcher"}, {"watcher", formatProcessId(self), "/x/watcher"}};
+    runPass();
+    EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", QStringLiteral("log 关闭程序〖/x/watcher〗失败！"),
+                                       "end 0011 /y/watcher", QStringLiteral("log 关闭程序〖/x/watcher〗。"), "walk",
+                                       "rebuild", "ends"}));
+
+    host.calls.clear();
+    host.listRows = {{"watcher", formatProcessId(self), "/x/watcher"}};
+    host.walks = {{{self, "/x/watcher"}}};
+    runPass();
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("log 关闭程序〖/x/watcher〗失败！")));
+    for (const QString& call : host.calls)
+        EXPECT_FALSE(call.startsWith("end ")) << call.toStdString();
 }
 
 TEST_F(PassFixture, EndsTheLowestProcessThatCanBeEndedAndLogsEveryAttempt) {
