@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace tarvonel::widgets {
@@ -20,6 +22,17 @@ bool matches(const QAction* item, int keyWithModifiers) {
     for (const QKeySequence& sequence : item->shortcuts())
         if (sequence.count() == 1 && sequence[0].toCombined() == keyWithModifiers)
             return true;
+    return false;
+}
+
+// Del and Ctrl+Del delete characters in an edit box that can be typed into: the box keeps them.
+bool isEditingKey(const QWidget* widget, const QKeyEvent* key) {
+    if (key->key() != Qt::Key_Delete || (key->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)))
+        return false;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return !spin->isReadOnly();
     return false;
 }
 
@@ -57,6 +70,8 @@ bool ShortcutRouter::eventFilter(QObject* watched, QEvent* event) {
     if (widget->window() != window_ || QApplication::activePopupWidget() || QApplication::activeModalWidget())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (isEditingKey(widget, key))
+        return false;
     const int combined = key->key() | (key->modifiers() & ~Qt::KeypadModifier);
     QAction* item = find(widget, combined);
     if (!item)

@@ -12,7 +12,8 @@ namespace tarvonel::widgets {
 
 // Decides which command a shortcut key runs in the main window: first the popup menu of the
 // control that has the focus (and of its parents), then the main menu, whose shortcuts act in
-// the whole window, edit boxes included. The key then goes no further, and one press runs its
+// the whole window, edit boxes included (but Del and Ctrl+Del, which an edit box keeps to delete
+// characters). The key then goes no further, and one press runs its
 // command once. The actions keep their shortcuts for display only.
 class ShortcutRouter : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "app/WindowLife.h"
@@ -77,6 +78,8 @@ struct TransitionCase {
     bool asking;
     Actions actions;
 };
+
+void PrintTo(const TransitionCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowLifeTransitions : public ::testing::TestWithParam<TransitionCase> {};
 

@@ -1,6 +1,7 @@
 #include "processes/ProcessPageTest.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -389,7 +390,9 @@ void ProcessPageTest::keysInTheProcessList() {
     QCOMPARE(answerer.boxes()[0].text, QStringLiteral("你真的想终止【keyed】吗?"));
 }
 
-void ProcessPageTest::delInAnEditOfAnotherPageAsksAboutTheSelectedProcess() {
+// A user typing a path deletes characters: Del and Ctrl+Del stay in the edit box that has the
+// focus, while every other control still takes them as the main menu's commands.
+void ProcessPageTest::delInAnEditBoxStaysThere() {
     Setup s;
     const std::uint32_t id = s.children.start(s.children.copySleeper("chosen"));
     s.form->show();
@@ -397,15 +400,22 @@ void ProcessPageTest::delInAnEditOfAnotherPageAsksAboutTheSelectedProcess() {
     select(s.page, id);
     s.form->selectPage(s.form->ControlTabSheet);
     QLineEdit* edit = s.form->ControlTabSheet->TextEdit;
-    edit->setText("abc");
+    edit->setText("abcd");
     edit->setFocus();
     edit->setCursorPosition(0);
     MessageBoxAnswerer answerer;
-    answerer.answerNextBox(QMessageBox::No);
+    answerer.answerNextBox(QMessageBox::No); // would answer a box that must not come
     QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), QStringLiteral("bcd"));
+    QTest::keyClick(edit, Qt::Key_Delete, Qt::ControlModifier); // the word to the right
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(answerer.boxes().empty());
+
+    // A check box of the same page: the main menu's 杀进程(&K).
+    s.form->ControlTabSheet->AppRunTimeCheckBox->setFocus();
+    QTest::keyClick(s.form->ControlTabSheet->AppRunTimeCheckBox, Qt::Key_Delete);
     QCOMPARE(answerer.boxes().size(), size_t(1));
     QCOMPARE(answerer.boxes()[0].text, QStringLiteral("你真的想终止【chosen】吗?"));
-    QCOMPARE(edit->text(), QStringLiteral("abc")); // the edit box never got the key
 }
 
 void ProcessPageTest::withNoSelectionNothingIsAsked() {

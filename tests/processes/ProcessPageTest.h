@@ -16,7 +16,7 @@ private slots:
     void refreshDuringTheQuestionEndsNothing();
     void keysInTheProcessList_data();
     void keysInTheProcessList();
-    void delInAnEditOfAnotherPageAsksAboutTheSelectedProcess();
+    void delInAnEditBoxStaysThere();
     void withNoSelectionNothingIsAsked();
     void lastUsedListFollowsTheUser();
 };
