@@ -108,7 +108,7 @@ void WindowKeeper::handle(WindowEvent event) {
     life_.asking = prompt_ != nullptr;
     life_.modalOpen = openModalWindow() != nullptr;
     if (life_.place != WindowPlace::MinimisedWithoutTray)
-        life_.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+        life_.trayAvailable = trayAvailable_ ? trayAvailable_() : QSystemTrayIcon::isSystemTrayAvailable();
     const WindowTransition transition = nextWindowState(life_, event);
     life_ = transition.next;
     state_.UnlockedFlag = life_.unlocked;

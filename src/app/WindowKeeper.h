@@ -54,6 +54,9 @@ public:
     void showWindow();
 
     TCheckPassForm* openPrompt() const { return prompt_; }
+    // Whether a notification area is there to hide into; the platform's answer unless a test,
+    // on a platform that has none, asks for one.
+    void setTrayAvailability(std::function<bool()> available) { trayAvailable_ = std::move(available); }
     const WindowLifeState& lifeState() const { return life_; }
 
 protected:
@@ -77,6 +80,7 @@ private:
     Host host_;
     WindowLifeState life_;
     std::function<void()> commandPage_;
+    std::function<bool()> trayAvailable_;
     QPointer<TCheckPassForm> prompt_;
     QTimer* unexposed_ = nullptr;    // a short wait: a minimise unmaps too, and says so a moment later
     QTimer* iconLeaving_ = nullptr;  // on StatusNotifier desktops the icon outlasts a double click

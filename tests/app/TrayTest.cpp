@@ -1,5 +1,7 @@
 #include "app/TrayTest.h"
 
+#include "app/TrayFixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -32,58 +34,6 @@
 
 using namespace tarvonel;
 
-namespace {
-
-struct Setup {
-    ProgramFolder folder;
-    std::unique_ptr<TProcessForm> form;
-
-    explicit Setup(const QString& settings = {}) {
-        if (!settings.isEmpty())
-            folder.writeSettings(settings);
-        form = std::make_unique<TProcessForm>(platform::systemOs(), folder.dir.path());
-    }
-    ~Setup() { form->close(); }
-    ProgramState& state() { return form->state(); }
-    int refreshLines() const {
-        int count = 0;
-        for (const QString& line : folder.logLines())
-            count += line.endsWith(QStringLiteral(" 刷新进程...")) ? 1 : 0;
-        return count;
-    }
-};
-
-// Acts on the password prompt once it is up, as the user would. A prompt that never comes is
-// given up after a while, so the wait cannot reach into a later test.
-void whenPromptOpens(std::function<void(TCheckPassForm*)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, deadline = QDeadlineTimer(20000)] {
-        if (deadline.hasExpired()) {
-            poll->stop();
-            poll->deleteLater();
-            return;
-        }
-        if (auto* prompt = qobject_cast<TCheckPassForm*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(prompt);
-            // A failed check inside must not leave the prompt waiting for an answer forever.
-            if (QTest::currentTestFailed() && prompt->isVisible())
-                prompt->reject();
-        }
-    });
-    poll->start(10);
-}
-
-// The prompt opens without a loop of its own: the command returns at once, the answer comes later.
-bool promptAnswered(TProcessForm& form) { return QTest::qWaitFor([&form] { return !form.openPrompt(); }, 20000); }
-
-void typeAndConfirm(TCheckPassForm* prompt, const QString& text) {
-    prompt->PasswordEdit->setText(text);
-    QTest::keyClick(prompt->PasswordEdit, Qt::Key_Return); // Enter presses the default button
-}
-
-} // namespace
 
 void TrayTest::lockStateFollowsTheSettingsAndTheMirrors() {
     Setup s(QStringLiteral("[Safe]\r\nSet=1\r\nPassword=\r\n"));

@@ -14,7 +14,7 @@ tarvonel_window_test(help_tests SOURCES app/HelpTest.cpp app/HelpTest.h app/Help
 target_compile_definitions(help_tests PRIVATE TARVONEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(help_tests tarvonel_help)
 
-tarvonel_window_test(tray_tests SOURCES app/TrayTest.cpp app/TrayTest.h app/TrayTestMain.cpp)
+tarvonel_window_test(tray_tests SOURCES app/TrayTest.cpp app/TrayTest.h app/TrayTestMain.cpp app/TrayFixture.h)
 
 # How the window looks and what an install ships: drawn rows, hints, captions' helpers, icons.
 tarvonel_window_test(looks_tests SOURCES app/LooksTest.cpp app/LooksTest.h app/LooksTestMain.cpp LIBS Qt6::Svg)
@@ -23,3 +23,5 @@ add_dependencies(looks_tests tarvonel_icons)
 
 # The window's life: every state against every event.
 tarvonel_unit_test(window_life_tests SOURCES app/WindowLifeTest.cpp LIBS tarvonel_app_core)
+tarvonel_window_test(window_keeper_tests
+    SOURCES app/WindowKeeperTest.cpp app/WindowKeeperTest.h app/WindowKeeperTestMain.cpp app/TrayFixture.h)
