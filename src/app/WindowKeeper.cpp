@@ -160,6 +160,10 @@ void WindowKeeper::apply(WindowAction action) {
 }
 
 void WindowKeeper::showWindow() {
+    // A window the desktop unmapped (show desktop) is still visible to Qt, so show() would not map
+    // it again: withdrawn and mapped afresh, it comes back like any window that appears.
+    if (window_.isVisible() && window_.windowHandle() && !window_.windowHandle()->isExposed())
+        window_.hide();
     window_.show();
     window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
     window_.raise();
