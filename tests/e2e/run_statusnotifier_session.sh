@@ -124,13 +124,8 @@ click_menu_item() {
         --method com.canonical.dbusmenu.Event -- "$1" clicked '<0>' 0 >/dev/null 2>>"$tmp/gdbus.log"
 }
 menu_offers() { menu_labels | grep -qxF "$1"; }
-offers_no_page_command() {
-    local command
-    for command in "${page_commands[@]}"; do
-        menu_offers "$command" && return 1
-    done
-    return 0
-}
+# Locked, the menu keeps "进程(_P)" alone, which asks: an empty menu would swallow the next click.
+offers_only_the_asking_command() { [[ "$(menu_labels)" == "进程(_P)" ]]; }
 offers_every_command() {
     local command
     for command in "${all_commands[@]}"; do
@@ -237,13 +232,13 @@ else
 fi
 end_program
 
-# ---- locked: no page command in the menu, activation asks, the right password restores ---------
+# ---- locked: only 进程(_P) in the menu, activation asks, the right password restores -----------
 printf '[Safe]\r\nSet=1\r\nPassword=%s\r\n' "$password_digest" >"$ini"
 start_program locked
 if wait_for 30 item_registered; then
     pass "locked, the program registers its item"
     menu_items >"$tmp/menu-locked.txt"
-    check "locked, the item's menu offers no page command" offers_no_page_command
+    check "locked, the item's menu offers 进程(_P) alone" offers_only_the_asking_command
     right_click_icon
     sleep 2
     screenshot "$artifacts/host-locked-right-click.png"
@@ -284,7 +279,7 @@ if wait_for 30 item_registered; then
             minimise_main_window
             if wait_for 15 main_window_hidden && wait_for 15 item_registered; then
                 menu_items >"$tmp/menu-after-minimise.txt"
-                check "after a minimise with the lock on, the menu offers no page command" offers_no_page_command
+                check "after a minimise with the lock on, the menu offers 进程(_P) alone" offers_only_the_asking_command
                 monitor=$(awk -F'\t' '$2 == "监控(_C)" {print $1}' "$tmp/menu-unlocked.txt")
                 [[ -n "$monitor" ]] && click_menu_item "$monitor"
                 sleep 2
