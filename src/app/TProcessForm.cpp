@@ -517,12 +517,7 @@ void TProcessForm::S1Click() {
 }
 
 void TProcessForm::SetTop() {
-    const bool wasVisible = isVisible();
-    const QPoint position = pos();
-    setWindowFlag(Qt::WindowStaysOnTopHint, state_.StayAtTopFlag);
-    move(position);
-    if (wasVisible)
-        show(); // changing the flag hides a shown window
+    Keeper->changeWindowFlag(Qt::WindowStaysOnTopHint, state_.StayAtTopFlag);
 }
 
 void TProcessForm::RefreshButtonClick() { ProcTabSheet->RefreshButtonClick(); }

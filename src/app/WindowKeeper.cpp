@@ -171,6 +171,17 @@ void WindowKeeper::showWindow() {
     hideTrayIcon();
 }
 
+void WindowKeeper::changeWindowFlag(Qt::WindowType flag, bool on) {
+    const bool wasVisible = window_.isVisible();
+    const QPoint position = window_.pos();
+    changingFlags_ = true;
+    window_.setWindowFlag(flag, on);
+    window_.move(position);
+    if (wasVisible)
+        window_.show();
+    changingFlags_ = false;
+}
+
 void WindowKeeper::hideTrayIcon() {
     if (!trayIsStatusNotifier_) {
         tray_.hide();
@@ -256,6 +267,8 @@ bool WindowKeeper::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == &window_) {
+        if (changingFlags_)
+            return false; // hidden and shown again in one step: it stays where it is
         if (type == QEvent::Show && !event->spontaneous()) {
             watchExposure();
             if (!minimisedNow(window_))

@@ -52,6 +52,8 @@ public:
 
     // Carry out the visible part of a restore: shown, un-minimised, raised, the icon gone.
     void showWindow();
+    // Changes a flag of the main window where it is, shown or not (Qt hides a window to change one).
+    void changeWindowFlag(Qt::WindowType flag, bool on);
 
     TCheckPassForm* openPrompt() const { return prompt_; }
     // Whether a notification area is there to hide into; the platform's answer unless a test,
@@ -85,6 +87,7 @@ private:
     QTimer* unexposed_ = nullptr;    // a short wait: a minimise unmaps too, and says so a moment later
     QTimer* iconLeaving_ = nullptr;  // on StatusNotifier desktops the icon outlasts a double click
     bool watchingExposure_ = false;
+    bool changingFlags_ = false;
 };
 
 } // namespace tarvonel
