@@ -22,3 +22,8 @@ tarvonel_unit_test(file_protection_tests
 target_compile_definitions(file_protection_tests PRIVATE
     TARVONEL_FILE_ACTOR="$<TARGET_FILE:tarvonel_file_actor>" TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
 add_dependencies(file_protection_tests tarvonel_file_actor tarvonel_sleeper)
+
+# The replacing writer's last look before the rename, and whose leftovers it removes.
+tarvonel_unit_test(replace_checks_tests SOURCES platform/ReplaceChecksTest.cpp support/AsUser.h LIBS tarvonel_platform)
+target_compile_definitions(replace_checks_tests PRIVATE TARVONEL_FILE_ACTOR="$<TARGET_FILE:tarvonel_file_actor>")
+add_dependencies(replace_checks_tests tarvonel_file_actor)
