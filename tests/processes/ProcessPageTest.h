@@ -19,4 +19,5 @@ private slots:
     void delInAnEditOfAnotherPageAsksAboutTheSelectedProcess();
     void withNoSelectionNothingIsAsked();
     void lastUsedListFollowsTheUser();
+    void anOlderTimedWalkNeverTakesTheListBack();
 };
