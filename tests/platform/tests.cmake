@@ -18,7 +18,7 @@ set_tests_properties(pid_reuse_in_namespace PROPERTIES LABELS unit SKIP_RETURN_C
 # Files the user protects, and what another user can plant: each side as its own user.
 tarvonel_unit_test(file_protection_tests
     SOURCES platform/FileProtectionTest.cpp support/AsUser.h
-    LIBS tarvonel_updater)
+    LIBS tarvonel_platform)
 target_compile_definitions(file_protection_tests PRIVATE
     TARVONEL_FILE_ACTOR="$<TARGET_FILE:tarvonel_file_actor>" TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
 add_dependencies(file_protection_tests tarvonel_file_actor tarvonel_sleeper)
