@@ -222,7 +222,7 @@ TEST_F(FileCopy, CancelIsCheckedBeforeEachChunk) {
     EXPECT_EQ(entries(folder.path()), before);
 }
 
-// A copy that would run for hours (a sparse source of a terabyte) stops once asked: the copier
+// A copy that would run for a long while (a sparse source of 64 GB) stops once asked: the copier
 // gives Cancelled and leaves the old target. The size limit of the child ends a copy that did not
 // stop with EFBIG after 2 GB, so a fault is seen as Failed instead of filling the disk.
 TEST_F(FileCopy, BackgroundCopyRunsUntilCancelled) {
@@ -230,7 +230,7 @@ TEST_F(FileCopy, BackgroundCopyRunsUntilCancelled) {
     {
         QFile huge(source);
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(huge.resize(qint64(1) << 40));
+        ASSERT_TRUE(huge.resize(qint64(64) << 30));
     }
     const QString target = make("target", "old content");
     const QStringList before = entries(folder.path());
