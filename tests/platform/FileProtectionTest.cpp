@@ -9,8 +9,8 @@
 #include <functional>
 #include <ostream>
 
-#include "support/AsUser.h"
 #include "eventlog/LogMessages.h"
+#include "support/AsUser.h"
 #include "updater/UpdaterFiles.h"
 
 static void PrintTo(const QByteArray& bytes, std::ostream* out) {

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "eventlog/LogMessages.h"
 #include "lists/UpdateList.h"
 #include "platform/Os.h"
-#include "eventlog/LogMessages.h"
 #include "updater/UpdatePass.h"
 #include "updater/UpdaterFiles.h"
 
@@ -185,7 +185,8 @@ TEST_F(UpdatePass, FailedRunIsShownOnlyWithTheReminderAndInFoldersLoggedOnlyThen
                              "box 错误: 打开文件失败!",
                              "log" + logText::openFailed(inFolder)};
         if (!remind)
-            expected = QStringList{"log" + logText::copied(source, target), "run " + target, "log" + logText::openFailed(target),
+            expected = QStringList{"log" + logText::copied(source, target), "run " + target,
+                                   "log" + logText::openFailed(target),
                                    "log" + logText::copied(source, round.filePath("into")), "run " + inFolder};
         EXPECT_EQ(host.events, expected) << "remind " << remind;
     }
@@ -223,9 +224,10 @@ TEST_F(UpdatePass, ErrorInTheCopyStepIsReportedAndThePassGoesOn) {
     host.logRefuses = [&](const QString& line) { return line == logText::copied(source, target); };
 
     EXPECT_EQ(pass(), UpdatePassEnd::Completed);
-    EXPECT_EQ(host.events, (QStringList{"ask 注意: " + t::question(target), "box 错误: 拷贝文件失败!",
-                                        "log" + logText::copyFailed(source, target), "ask 注意: " + t::question(second),
-                                        "log" + logText::copied(source, second), "run " + second, "log" + logText::ran(second)}));
+    EXPECT_EQ(host.events,
+              (QStringList{"ask 注意: " + t::question(target), "box 错误: 拷贝文件失败!",
+                           "log" + logText::copyFailed(source, target), "ask 注意: " + t::question(second),
+                           "log" + logText::copied(source, second), "run " + second, "log" + logText::ran(second)}));
 }
 
 // Lines outside the guarded steps end the pass when they cannot be written: the rows after it
@@ -291,8 +293,8 @@ TEST_F(UpdatePass, WindowClosingWhileABoxIsOpenStopsEverything) {
     host.answers = {true};
     host.whileBoxOpen = [&] { host.closing = true; };
     EXPECT_EQ(pass(), UpdatePassEnd::Abandoned);
-    EXPECT_EQ(host.events,
-              (QStringList{"log" + logText::copied(source, into), "run " + into + "/app.exe", "box 错误: 打开文件失败!"}));
+    EXPECT_EQ(host.events, (QStringList{"log" + logText::copied(source, into), "run " + into + "/app.exe",
+                                        "box 错误: 打开文件失败!"}));
     EXPECT_EQ(readFile(later), "later.exe");
 
     // A tick after the close began does nothing at all.
@@ -357,15 +359,17 @@ TEST_F(UpdatePassWithLaterCopies, PassGoesOnInOrderAfterEachCopy) {
     EXPECT_TRUE(host.events.isEmpty());
     EXPECT_EQ(readFile(target), "target.exe");
     EXPECT_TRUE(copyAndGoOn());
-    EXPECT_EQ(host.events, (QStringList{"log" + logText::copied(app, target), "run " + target, "log" + logText::ran(target)}));
+    EXPECT_EQ(host.events,
+              (QStringList{"log" + logText::copied(app, target), "run " + target, "log" + logText::ran(target)}));
     EXPECT_TRUE(copyAndGoOn());
     EXPECT_EQ(list.at(1).destination, into + "/app.exe");
     EXPECT_FALSE(copyAndGoOn());
     EXPECT_EQ(ended, UpdatePassEnd::Completed);
     EXPECT_EQ(host.events,
               (QStringList{"log" + logText::copied(app, target), "run " + target, "log" + logText::ran(target),
-                           "log" + logText::copied(app, into), "run " + into + "/app.exe", "log" + logText::ran(into + "/app.exe"),
-                           "log" + logText::copied(app, later), "run " + later, "log" + logText::ran(later)}));
+                           "log" + logText::copied(app, into), "run " + into + "/app.exe",
+                           "log" + logText::ran(into + "/app.exe"), "log" + logText::copied(app, later), "run " + later,
+                           "log" + logText::ran(later)}));
     EXPECT_EQ(copier.targets, (QStringList{target, into + "/app.exe", later}));
 }
 
@@ -391,8 +395,8 @@ TEST_F(UpdatePassWithLaterCopies, ListEditedDuringACopy) {
     EXPECT_FALSE(copyAndGoOn());
     EXPECT_EQ(ended, UpdatePassEnd::Completed);
     EXPECT_EQ(copier.targets, (QStringList{a + "/app.exe", b, d}));
-    EXPECT_EQ(host.events,
-              (QStringList{"log" + logText::copied(app, a), "log" + logText::copied(app, b), "log" + logText::copied(app, d)}));
+    EXPECT_EQ(host.events, (QStringList{"log" + logText::copied(app, a), "log" + logText::copied(app, b),
+                                        "log" + logText::copied(app, d)}));
     EXPECT_EQ(readFile(c), "c.exe");
     EXPECT_EQ(readFile(e), "e.exe");
 

@@ -12,10 +12,10 @@
 #include <QTimer>
 
 #include "app/IniFile.h"
+#include "eventlog/LogMessages.h"
 #include "eventlog/LogPage.h"
 #include "support/MessageBoxAnswerer.h"
 #include "updater/ProgramSetup.h"
-#include "eventlog/LogMessages.h"
 #include "updater/UpdatePass.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/SpinEdit.h"
@@ -196,8 +196,9 @@ void UpdatePassWindowTest::runAfterCopying() {
 
     s.runPass();
     const QString copyInFolder = into + "/app.sh";
-    QCOMPARE(s.messages(lines), (QStringList{logText::copied(source, target), logText::ran(target), logText::copied(source, into),
-                                             logText::ran(copyInFolder), logText::copyFailed(missing, emptyFolder)}));
+    QCOMPARE(s.messages(lines),
+             (QStringList{logText::copied(source, target), logText::ran(target), logText::copied(source, into),
+                          logText::ran(copyInFolder), logText::copyFailed(missing, emptyFolder)}));
     // The failed copy into a folder was tried all the same; the file is not there, so nothing ran
     // and, without the reminder, nothing is said.
     QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("ran\nran\n"), 10000);
@@ -337,8 +338,9 @@ void UpdatePassWindowTest::passGoesOnInOrderAfterItsCopies() {
     QTRY_VERIFY_WITH_TIMEOUT(!s.page->updatePassRunning(), 20000);
     QCOMPARE(ended.count(), 1);
     const QString inFolder = into + "/app.sh";
-    QCOMPARE(s.messages(lines), (QStringList{logText::copied(source, target), logText::ran(target), logText::copied(source, into),
-                                             logText::ran(inFolder), logText::copied(source, later), logText::ran(later)}));
+    QCOMPARE(s.messages(lines),
+             (QStringList{logText::copied(source, target), logText::ran(target), logText::copied(source, into),
+                          logText::ran(inFolder), logText::copied(source, later), logText::ran(later)}));
     QCOMPARE(s.list().at(1).destination, inFolder);
     QCOMPARE(memoLastLine(s), s.folder.logLines().constLast());
     QVERIFY(s.page->AppTimer->isActive());
@@ -371,7 +373,8 @@ void UpdatePassWindowTest::closingTheWindowDuringALargeCopy() {
         QCOMPARE(digestOf(target), digestOf(source));
     QCOMPARE(entries(folder), (QStringList{"later.bin", "target.bin"}));
     QCOMPARE(readFile(later), QByteArray("later"));
-    const QStringList expected = replaced ? QStringList{logText::copied(source, target), closeLine} : QStringList{closeLine};
+    const QStringList expected =
+        replaced ? QStringList{logText::copied(source, target), closeLine} : QStringList{closeLine};
     QCOMPARE(s.messages(lines), expected);
     QCOMPARE(s.folder.settings().readString("Program", "AppD1", QString()), later);
 }
