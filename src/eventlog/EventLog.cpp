@@ -73,8 +73,8 @@ void EventLog::empty() {
 void EventLog::createWithHeader() {
     try {
         file_ = os_.createForAppend(path_);
-        writeLine(header);
-        writeLine(QString());
+        appendToOpenFile(header);
+        appendToOpenFile(QString());
     } catch (...) {
         close();
         setWritable(false);
@@ -93,8 +93,36 @@ void EventLog::closeAtExit() {
 }
 
 void EventLog::writeLine(const QString& line) {
-    if (!file_)
-        file_ = os_.openForAppend(path_);
+    followPath();
+    appendToOpenFile(line);
+}
+
+// An editor saves logo.txt by renaming a new file over it, and a user may delete it: the lines
+// go to whatever file the name holds now, never to one that no name reaches any more.
+void EventLog::followPath() {
+    const std::optional<platform::FileIdentity> named = os_.fileIdentity(path_);
+    if (!named) {
+        close();
+        createWithHeader();
+        return;
+    }
+    const bool replaced = file_ != nullptr;
+    if (file_) {
+        const std::optional<platform::FileIdentity> open = file_->identity();
+        if (open && open->sameFileAs(*named))
+            return;
+        close();
+    }
+    file_ = os_.openForAppend(path_);
+    // A new, empty logo.txt put in place of the open one begins as one the log created.
+    if (const std::optional<platform::FileIdentity> opened = file_->identity();
+        replaced && opened && opened->size == 0) {
+        appendToOpenFile(header);
+        appendToOpenFile(QString());
+    }
+}
+
+void EventLog::appendToOpenFile(const QString& line) {
     // Line and line end in one write: with O_APPEND a line is never split by another writer.
     const QByteArray bytes = text::toGbk(line + QStringLiteral("\r\n"));
     const auto before = file_->identity();

@@ -35,14 +35,16 @@ public:
     // The same with a reader of its own, returning the text the page would show (line ends as "\n").
     std::optional<QString> openAtStart();
 
-    // Appends LogLine + CR LF. Opens the file first when it is closed (never creating it). A line
-    // that cannot be written is lost alone: the log is closed, false comes back, and the change
-    // is told once through the WritableChanged callback. Never throws for a refused write.
+    // Appends LogLine + CR LF to the file the path names now: when that is another file than the
+    // open one (renamed over), the log reopens it, and an empty one first gets the header and an
+    // empty line; a missing file is created anew with them. A line that cannot be written is lost
+    // alone: the log is closed, false comes back, and the change is told once through the
+    // WritableChanged callback. Never throws for a refused write.
     bool append(const QString& message);
 
     // Releases the file. Closing a closed log does nothing.
     void close();
-    // Reopens an existing file for appending. Throws OsError.
+    // Reopens an existing file for appending; never creates it. Throws OsError.
     void reopen();
     // Creates the file anew with the header and an empty line, and leaves it open. Throws OsError.
     void empty();
@@ -61,7 +63,11 @@ public:
 private:
     // Creates the file anew, or empties it, with the header and an empty line. Throws OsError.
     void createWithHeader();
+    // Follows the path, then appends the line. Throws OsError.
     void writeLine(const QString& line);
+    // Makes the open file the one the path names, creating it when it is missing. Throws OsError.
+    void followPath();
+    void appendToOpenFile(const QString& line);
     void noteOwnAppend(const std::optional<platform::FileIdentity>& before,
                        const std::optional<platform::FileIdentity>& after, qsizetype length);
     void setWritable(bool writable);

@@ -36,9 +36,6 @@ public:
     QFileDialog* ProcSaveDialog = nullptr; // made by saveDialog()
     // The report's save dialog, made on first use.
     QFileDialog* saveDialog();
-    // The printer chosen in the printer setup, once one has been chosen; else printing takes the
-    // system's default printer afresh each time.
-    QPrinter* chosenPrinter() const { return chosen_.get(); }
 
 private:
     // The printer chosen in the setup, else one on the system's default printer (held by `fresh`);
@@ -51,6 +48,8 @@ private:
     platform::Os& os_;
     QWidget* owner_;
     ProcessReport report_;
+    // The printer chosen in the printer setup, once one has been chosen; else printing takes the
+    // system's default printer afresh each time.
     std::unique_ptr<QPrinter> chosen_;
 };
 

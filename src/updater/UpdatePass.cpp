@@ -15,7 +15,6 @@ namespace updateText {
 QString question(const QString& destination) {
     return QStringLiteral("文件 ") + destination + QStringLiteral(" 已存在,要覆盖吗?");
 }
-const QString userCancelled = logText::copyCancelled();
 const QString copyFailedBox = QStringLiteral("拷贝文件失败!");
 const QString openFailedBox = QStringLiteral("打开文件失败!");
 
@@ -71,8 +70,8 @@ void UpdatePass::settleAtClose(CopyOutcome outcome) {
     // A copy stopped by the close did not happen; one that ended on its own is told as usual.
     if (outcome == CopyOutcome::Copied || outcome == CopyOutcome::Failed) {
         try {
-            host_.log(outcome == CopyOutcome::Copied ? updateText::copied(copy.source, copy.destination)
-                                                     : updateText::copyFailed(copy.source, copy.destination));
+            host_.log(outcome == CopyOutcome::Copied ? logText::copied(copy.source, copy.destination)
+                                                     : logText::copyFailed(copy.source, copy.destination));
             if (copy.intoFolder)
                 rewriteDestination(copy);
         } catch (...) {
@@ -143,7 +142,7 @@ void UpdatePass::copyOver(const QString& source, const QString& destination) {
         const bool yes = host_.ask(updateText::question(destination), attentionCaption);
         afterBox();
         if (!yes) {
-            host_.log(updateText::userCancelled);
+            host_.log(logText::copyCancelled());
             return;
         }
     }
@@ -172,8 +171,8 @@ void UpdatePass::copiedOver(const PendingCopy& copy, CopyOutcome outcome) {
     bool stepDone = false;
     if (outcome != CopyOutcome::Error) {
         try {
-            host_.log(outcome == CopyOutcome::Copied ? updateText::copied(copy.source, copy.destination)
-                                                     : updateText::copyFailed(copy.source, copy.destination));
+            host_.log(outcome == CopyOutcome::Copied ? logText::copied(copy.source, copy.destination)
+                                                     : logText::copyFailed(copy.source, copy.destination));
             stepDone = true;
         } catch (...) {
         }
@@ -183,7 +182,7 @@ void UpdatePass::copiedOver(const PendingCopy& copy, CopyOutcome outcome) {
             host_.showError(updateText::copyFailedBox, errorCaption);
             afterBox();
         }
-        host_.log(updateText::copyFailed(copy.source, copy.destination));
+        host_.log(logText::copyFailed(copy.source, copy.destination));
         return;
     }
     if (outcome != CopyOutcome::Copied || !host_.runAfterCopy())
@@ -193,7 +192,7 @@ void UpdatePass::copiedOver(const PendingCopy& copy, CopyOutcome outcome) {
             host_.showError(updateText::openFailedBox, errorCaption);
             afterBox();
         }
-        host_.log(updateText::openFailed(copy.destination));
+        host_.log(logText::openFailed(copy.destination));
     }
 }
 
@@ -203,13 +202,13 @@ void UpdatePass::copiedIntoFolder(const PendingCopy& copy, CopyOutcome outcome) 
     try {
         if (outcome == CopyOutcome::Error)
             return;
-        host_.log(outcome == CopyOutcome::Copied ? updateText::copied(copy.source, copy.destination)
-                                                 : updateText::copyFailed(copy.source, copy.destination));
+        host_.log(outcome == CopyOutcome::Copied ? logText::copied(copy.source, copy.destination)
+                                                 : logText::copyFailed(copy.source, copy.destination));
         rewriteDestination(copy);
         if (host_.runAfterCopy() && !runCopy(copy.target) && host_.remindBeforeOverwrite()) {
             host_.showError(updateText::openFailedBox, errorCaption);
             afterBox();
-            host_.log(updateText::openFailed(copy.target));
+            host_.log(logText::openFailed(copy.target));
         }
     } catch (const WindowClosing&) {
         throw;
@@ -235,7 +234,7 @@ bool UpdatePass::runCopy(const QString& path) {
     try {
         if (!executeSucceeded(host_.executeFile(path)))
             return false;
-        host_.log(updateText::ran(path));
+        host_.log(logText::ran(path));
         return true;
     } catch (...) {
         return false;

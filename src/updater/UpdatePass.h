@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "eventlog/LogMessages.h"
 #include "platform/PathStyle.h"
 #include "updater/PassRows.h"
 #include "updater/UpdateCopier.h"
@@ -113,14 +112,9 @@ private:
 UpdatePassEnd runUpdatePass(platform::Os& os, UpdateList& list, UpdatePassHost& host,
                             PathStyle style = nativePathStyle());
 
-// The texts the pass writes and shows.
+// The texts the pass shows; its log lines are the log's own (logText).
 namespace updateText {
 QString question(const QString& destination);
-using logText::copied;
-using logText::copyFailed;
-using logText::openFailed;
-using logText::ran;
-extern const QString userCancelled; // " 用户取消文件拷贝..."
 extern const QString copyFailedBox; // "拷贝文件失败!"
 extern const QString openFailedBox; // "打开文件失败!"
 } // namespace updateText

@@ -5,8 +5,6 @@
 class LooksTest : public QObject {
     Q_OBJECT
 private slots:
-    void rowLabelsStayWholeInsideTheirRows_data();
-    void rowLabelsStayWholeInsideTheirRows();
     void secondsLabelsKeepTheirDistance();
     void statusBarKeepsOneLineWithTheLongHint();
     void passwordEditsEchoStars();

@@ -16,7 +16,7 @@ add_dependencies(help_tests tarvonel_help)
 
 tarvonel_window_test(tray_tests SOURCES app/TrayTest.cpp app/TrayTest.h app/TrayTestMain.cpp app/TrayFixture.h)
 
-# How the window looks and what an install ships: drawn rows, hints, captions' helpers, icons.
+# How the window looks and what an install ships: hints, captions' helpers, icons.
 tarvonel_window_test(looks_tests SOURCES app/LooksTest.cpp app/LooksTest.h app/LooksTestMain.cpp LIBS Qt6::Svg)
 target_compile_definitions(looks_tests PRIVATE TARVONEL_ICON_FOLDER="${CMAKE_BINARY_DIR}/install/icons")
 add_dependencies(looks_tests tarvonel_icons)

@@ -6,19 +6,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <functional>
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "support/ForkedTestBody.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/ForkedTestBody.h"
 
 namespace tarvonel {
 namespace {
 
 using platform::systemOs;
-
 
 // What a file of these lines holds: code page 936, CR LF after every line.
 QByteArray fileOf(const QStringList& lines) {
@@ -161,16 +163,69 @@ TEST_F(EventLogTest, AFirstStartThatCannotCreateTheFileFails) {
     EXPECT_FALSE(elsewhere.isOpen());
 }
 
-TEST_F(EventLogTest, AppendNeverCreatesAMissingFile) {
+// Reopening for the log page never makes a file; the next line logged does.
+TEST_F(EventLogTest, ReopenNeverCreatesAMissingFileTheNextLineDoes) {
     log.openAtStart();
     log.close();
     ASSERT_TRUE(QFile::remove(path));
 
-    EXPECT_FALSE(log.append(QStringLiteral(" 刷新进程...")));
-    EXPECT_FALSE(log.isOpen());
-    EXPECT_FALSE(QFile::exists(path));
     EXPECT_THROW(log.reopen(), OsError);
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(log.append(QStringLiteral(" 刷新进程...")));
+    EXPECT_TRUE(log.isOpen());
+    EXPECT_EQ(readBytes(path), fileOf({header, QString(), refreshLine}));
+}
+
+// What happens to logo.txt while the log holds it open, the way editors and users do it. The
+// old file stays reachable through a second name, to see that nothing more went into it.
+struct WhileOpen {
+    const char* name;
+    std::function<void(const QString& path, const QString& dir)> happen;
+    QByteArray leftAtThePath; // before the next line: the header comes from the log itself
+    bool logGivesTheHeader;
+};
+
+void renameOver(const QString& path, const QString& dir, const QByteArray& bytes) {
+    const QString saved = dir + QStringLiteral("/logo.txt.saving");
+    writeBytes(saved, bytes);
+    ASSERT_EQ(::rename(QFile::encodeName(saved).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+TEST_F(EventLogTest, TheLogFollowsItsFileWhenItIsReplacedOrDeletedWhileOpen) {
+    const QByteArray edited = fileOf({header, QString(), QStringLiteral("用户在编辑器里留下的一行")});
+    const WhileOpen cases[] = {
+        {"renamed over by an edited copy",
+         [&](const QString& path, const QString& dir) { renameOver(path, dir, edited); }, edited, false},
+        {"renamed over by an empty file",
+         [](const QString& path, const QString& dir) { renameOver(path, dir, {}); },
+         {},
+         true},
+        {"deleted", [](const QString& path, const QString&) { ASSERT_TRUE(QFile::remove(path)); }, {}, true},
+        {"moved away",
+         [](const QString& path, const QString& dir) { ASSERT_TRUE(QFile::rename(path, dir + "/logo.bak")); },
+         {},
+         true},
+    };
+    for (const WhileOpen& change : cases) {
+        SCOPED_TRACE(change.name);
+        QTemporaryDir folder;
+        const QString logPath = folder.filePath(QStringLiteral("logo.txt"));
+        const QString oldName = folder.filePath(QStringLiteral("old-logo"));
+        EventLog open(systemOs(), logPath, [] { return QDateTime(QDate(2026, 12, 22), QTime(9, 5, 7)); });
+        open.openAtStart();
+        ASSERT_TRUE(open.isOpen());
+        ASSERT_EQ(::link(QFile::encodeName(logPath).constData(), QFile::encodeName(oldName).constData()), 0);
+        const QByteArray old = readBytes(oldName);
+
+        change.happen(logPath, folder.path());
+        EXPECT_TRUE(open.append(QStringLiteral(" 刷新进程...")));
+        open.closeAtExit();
+
+        const QByteArray begun = change.logGivesTheHeader ? fileOf({header, QString()}) : QByteArray();
+        EXPECT_EQ(readBytes(logPath), change.leftAtThePath + begun + fileOf({refreshLine, closeLine}));
+        EXPECT_EQ(readBytes(oldName), old);
+        EXPECT_TRUE(open.isWritable());
+    }
 }
 
 TEST_F(EventLogTest, AReadOnlyLogLosesTheLine) {

@@ -173,8 +173,8 @@ void LogPageTest::aRefusedLineIsLostAloneAndToldOnce() {
 // Each row's start is logged; with every line refused, the pass still starts both programs.
 void LogPageTest::aMonitorPassGoesOnPastLinesItCannotLog() {
     MonitorSetup s;
-    const QString first = s.sleeperNamed(QStringLiteral("log-refused-first"));
-    const QString second = s.sleeperNamed(QStringLiteral("log-refused-second"));
+    const QString first = s.sleeperNamed(runName(QStringLiteral("log-refused-first")));
+    const QString second = s.sleeperNamed(runName(QStringLiteral("log-refused-second")));
     s.addRow(first, "0");
     s.addRow(second, "0");
     const QByteArray before = s.folder.bytes("logo.txt");

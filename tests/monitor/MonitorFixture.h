@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -21,6 +22,16 @@
 
 // A bound for the system to get round to it on a loaded machine, not a measurement.
 inline constexpr int kProcessLimitMs = 30000;
+
+// The name with a tag of this run's own (digits only, so that the monitor's a-to-z folding leaves
+// it alone): the monitor matches programs by name across the whole machine, and other runs of the
+// tests may be going on at the same time.
+inline QString runName(const QString& name) {
+    static const QString tag = QStringLiteral("-%1-%2")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    return name + tag;
+}
 
 // The window on a program folder of its own, with the programs a test runs: copies of the sleeper
 // under chosen names. Whatever runs from the folder when the test ends is ended and waited for,

@@ -57,8 +57,8 @@ QByteArray commandLine(std::uint32_t id) {
 void MonitorPassTest::threeRunningCopiesInModeCloseTakeThreePasses() {
     MonitorSetup s;
     // The row names the program in small letters; the copies run under capitals.
-    const QString row = s.sleeperNamed("monitor-watcher");
-    const QString running = s.sleeperNamed("Monitor-Watcher");
+    const QString row = s.sleeperNamed(runName("monitor-watcher"));
+    const QString running = s.sleeperNamed(runName("Monitor-Watcher"));
     std::vector<std::uint32_t> ids;
     for (int i = 0; i < 3; ++i)
         ids.push_back(s.start(running));
@@ -80,7 +80,7 @@ void MonitorPassTest::threeRunningCopiesInModeCloseTakeThreePasses() {
 
 void MonitorPassTest::anAbsentProgramInModeOpenIsStartedOnce() {
     MonitorSetup s;
-    const QString program = s.sleeperNamed(QStringLiteral("监控测试看门程序"));
+    const QString program = s.sleeperNamed(runName(QStringLiteral("监控测试看门程序")));
     s.addRow(program, "0");
     QCOMPARE(passMessages(s), (QStringList{refreshed, started(program)}));
     const std::uint32_t id = s.waitForProcessOf(program);
@@ -106,14 +106,15 @@ void MonitorPassTest::aProgramThatCannotStartFailsOnEveryPass() {
     MonitorSetup s;
     QString path;
     if (kind == "deleted") {
-        path = s.sleeperNamed("monitor-deleted");
+        path = s.sleeperNamed(runName("monitor-deleted"));
         s.addRow(path, "0");
         QFile::remove(path);
     } else if (kind == "document") {
         path = s.folder.makeFile(QStringLiteral("说明.txt"), "text");
         s.addRow(path, "0");
     } else {
-        path = s.folder.makeFile("monitor-no-format", "touch " + QFile::encodeName(s.folderPath()) + "/marker\n");
+        path =
+            s.folder.makeFile(runName("monitor-no-format"), "touch " + QFile::encodeName(s.folderPath()) + "/marker\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         s.addRow(path, "0");
     }
@@ -124,13 +125,13 @@ void MonitorPassTest::aProgramThatCannotStartFailsOnEveryPass() {
 
 void MonitorPassTest::rowsWithNothingToDoWriteNothingOfTheirOwn() {
     MonitorSetup s;
-    const QString runner = s.sleeperNamed("monitor-runner");
+    const QString runner = s.sleeperNamed(runName("monitor-runner"));
     const std::uint32_t id = s.start(runner);
     QVERIFY(id);
-    s.addRow(runner, "0");                        // running, mode open
-    s.addRow(s.sleeperNamed("monitor-absent"), "1"); // not running, mode close
-    s.addRow(s.folderPath() + "/MONITOR-RUNNER", "2"); // running, a mode of neither kind
-    s.addRow(s.sleeperNamed("monitor-absent-too"), "x"); // not running, neither
+    s.addRow(runner, "0");                                           // running, mode open
+    s.addRow(s.sleeperNamed(runName("monitor-absent")), "1");        // not running, mode close
+    s.addRow(s.folderPath() + "/" + runName("MONITOR-RUNNER"), "2"); // running, a mode of neither kind
+    s.addRow(s.sleeperNamed(runName("monitor-absent-too")), "x");    // not running, neither
     QCOMPARE(passMessages(s), (QStringList{refreshed, refreshed, refreshed}));
     QVERIFY(s.isRunning(id));
     QCOMPARE(s.runningFromFolder(), std::vector<std::uint32_t>{id});
@@ -140,12 +141,12 @@ void MonitorPassTest::rowsWithNothingToDoWriteNothingOfTheirOwn() {
 // the same program then sees it as it is.
 void MonitorPassTest::laterRowsSeeWhatEarlierRowsStarted() {
     MonitorSetup s;
-    const QString program = s.sleeperNamed("monitor-twice");
+    const QString program = s.sleeperNamed(runName("monitor-twice"));
     s.addRow(program, "0");
     s.addRow(program, "0"); // started by the row above: running, so not started a second time
-    s.addRow(s.folderPath() + "/MONITOR-TWICE", "1"); // and then ended, in the same pass
+    s.addRow(s.folderPath() + "/" + runName("MONITOR-TWICE"), "1"); // and then ended, in the same pass
     QCOMPARE(passMessages(s), (QStringList{refreshed, started(program), refreshed,
-                                           closed(s.folderPath() + "/MONITOR-TWICE"), refreshed}));
+                                           closed(s.folderPath() + "/" + runName("MONITOR-TWICE")), refreshed}));
     // One copy was started, and that copy was ended.
     QTRY_VERIFY_WITH_TIMEOUT(s.runningFromFolder(program).empty(), kProcessLimitMs);
 }
@@ -153,8 +154,8 @@ void MonitorPassTest::laterRowsSeeWhatEarlierRowsStarted() {
 // Many programs are links (/usr/bin/python3 -> python3.11): the process runs under the target's name.
 void MonitorPassTest::aRowWhosePathIsALinkSeesItsProgramRun() {
     MonitorSetup s;
-    const QString target = s.sleeperNamed("monitor-target-1.0");
-    const QString link = s.folderPath() + "/monitor-link";
+    const QString target = s.sleeperNamed(runName("monitor-target-1.0"));
+    const QString link = s.folderPath() + "/" + runName("monitor-link");
     QVERIFY(QFile::link(target, link));
     s.addRow(link, "0");
     // Started once through the link, and then seen running: never a second copy.
@@ -174,7 +175,7 @@ void MonitorPassTest::aRowWhosePathIsALinkSeesItsProgramRun() {
 // pass; that pass ends the next instance instead of asking the same one again.
 void MonitorPassTest::aProcessBeingEndedIsPassedOverForTheNext() {
     MonitorSetup s;
-    const QString program = s.sleeperNamed("monitor-stubborn");
+    const QString program = s.sleeperNamed(runName("monitor-stubborn"));
     const std::uint32_t first = s.start(program, {"--ignore-term"});
     const std::uint32_t second = s.start(program, {"--ignore-term"});
     QVERIFY(first && second);
@@ -189,7 +190,7 @@ void MonitorPassTest::aProcessBeingEndedIsPassedOverForTheNext() {
 // The walks run off the window's thread: while the pass waits for one, the event loop goes on.
 void MonitorPassTest::theWindowPaintsWhileThePassWaits() {
     MonitorSetup s;
-    s.addRow(s.folderPath() + "/absent", "1");
+    s.addRow(s.folderPath() + "/" + runName("absent"), "1");
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -203,13 +204,15 @@ void MonitorPassTest::theWindowPaintsWhileThePassWaits() {
 
 void MonitorPassTest::closingDuringAPassEndsIt() {
     MonitorSetup s;
-    const QString program = s.sleeperNamed("monitor-after-close");
+    const QString program = s.sleeperNamed(runName("monitor-after-close"));
     s.addRow(program, "0");
     s.page->AppRunTimerTimer();
     QVERIFY(s.page->passRunning());
     s.form->close();
     const QStringList closedLog = s.lines();
-    QTest::qWait(200);
+    // The pass's walk comes back after the close and is dropped: the pass is over then, and
+    // whatever it would have done next would have been done by then.
+    QVERIFY(QTest::qWaitFor([&] { return !s.page->passRunning(); }, kProcessLimitMs));
     // Nothing after the close line, nothing started, and the timer stays off.
     QCOMPARE(s.lines(), closedLog);
     QVERIFY(s.runningFromFolder().empty());
@@ -231,8 +234,8 @@ void MonitorPassTest::anEmptyListOnlyRefreshes() {
 void MonitorPassTest::anErrorEndsThePassButTheTimerComesBack() {
     FailingWalkOs os;
     MonitorSetup s(os);
-    const QString first = s.folderPath() + "/first-missing";
-    const QString second = s.folderPath() + "/second-missing";
+    const QString first = s.folderPath() + "/" + runName("first-missing");
+    const QString second = s.folderPath() + "/" + runName("second-missing");
     s.addRow(first, "0");
     s.addRow(second, "0");
     // The first rebuild's walk goes through and serves the first row; the second row walks afresh
@@ -252,7 +255,7 @@ void MonitorPassTest::anErrorEndsThePassButTheTimerComesBack() {
 void MonitorPassTest::anErrorInTheFirstRebuildLeavesTheTimerAlone() {
     FailingWalkOs os;
     MonitorSetup s(os);
-    s.addRow(s.folderPath() + "/missing", "0");
+    s.addRow(s.folderPath() + "/" + runName("missing"), "0");
     for (bool running : {true, false}) {
         if (running)
             s.page->AppRunTimer->start();
@@ -271,7 +274,7 @@ void MonitorPassTest::anErrorInTheFirstRebuildLeavesTheTimerAlone() {
 
 void MonitorPassTest::aTickAfterTheCloseDoesNothing() {
     MonitorSetup s;
-    const QString program = s.sleeperNamed("monitor-late");
+    const QString program = s.sleeperNamed(runName("monitor-late"));
     s.addRow(program, "0");
     s.form->close();
     const QStringList closedLog = s.lines();
@@ -288,17 +291,23 @@ void MonitorPassTest::executeFile_data() {
     QTest::addColumn<int>("result");
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("a program with parameters")
-        << "program" << R"(one "two words" 'three' ; $(id))" << executeStarted
+        << "program"
+        << R"(one "two words" 'three' ; $(id))" << executeStarted
         << QStringList{"one", "two words", "'three'", ";", "$(id)"}; // split as a command line, not as a shell
     // Far beyond 80 characters, each of the three texts.
-    QTest::newRow("a long path and long parameters") << "long" << QString(300, 'x') << executeStarted
-                                                     << QStringList{QString(300, 'x')};
-    QTest::newRow("a missing file") << "missing" << "" << executeNotFound << QStringList();
-    QTest::newRow("an empty name") << "empty" << "" << executeNotFound << QStringList();
+    QTest::newRow("a long path and long parameters")
+        << "long" << QString(300, 'x') << executeStarted << QStringList{QString(300, 'x')};
+    QTest::newRow("a missing file") << "missing"
+                                    << "" << executeNotFound << QStringList();
+    QTest::newRow("an empty name") << "empty"
+                                   << "" << executeNotFound << QStringList();
     // The offscreen desktop has no opener: no program takes the file.
-    QTest::newRow("a document") << "document" << "" << executeNoProgram << QStringList();
-    QTest::newRow("a folder") << "folder" << "" << executeNoProgram << QStringList();
-    QTest::newRow("a file the system cannot run") << "no format" << "" << executeFailed << QStringList();
+    QTest::newRow("a document") << "document"
+                                << "" << executeNoProgram << QStringList();
+    QTest::newRow("a folder") << "folder"
+                              << "" << executeNoProgram << QStringList();
+    QTest::newRow("a file the system cannot run") << "no format"
+                                                  << "" << executeFailed << QStringList();
 }
 
 void MonitorPassTest::executeFile() {
@@ -310,7 +319,7 @@ void MonitorPassTest::executeFile() {
     QString path;
     QString workFolder;
     if (kind == "program") {
-        path = s.sleeperNamed(QStringLiteral("带 空格 的程序"));
+        path = s.sleeperNamed(runName(QStringLiteral("带 空格 的程序")));
     } else if (kind == "long") {
         QString folder = s.folderPath();
         for (int i = 0; i < 4; ++i)

@@ -9,8 +9,8 @@
 #include <functional>
 #include <ostream>
 
+#include "eventlog/LogMessages.h"
 #include "support/AsUser.h"
-#include "updater/UpdatePass.h"
 #include "updater/UpdaterFiles.h"
 
 static void PrintTo(const QByteArray& bytes, std::ostream* out) {
@@ -62,8 +62,8 @@ TEST_F(FileProtection, LinkInASharedFolderIsFollowedOnlyWhenItIsTheUsersOrRoots)
     } commands[] = {
         {"update pass",
          {"update", source, link},
-         "log" + updateText::copyFailed(source, link).toUtf8(),
-         "log" + updateText::copied(source, link).toUtf8()},
+         "log" + logText::copyFailed(source, link).toUtf8(),
+         "log" + logText::copied(source, link).toUtf8()},
         {"copy", {"copy", source, link}, "error 13", "ok"},
         {"report or export", {"write", link, "report"}, "error 13", "ok"},
         {"settings file", {"write-private", link, "[Safe]"}, "error 13", "ok"},
@@ -107,7 +107,7 @@ TEST_F(FileProtection, FilesTheUserProtectsStayAsTheyAre) {
         {"read-only destination: a failed copy",
          0444,
          {"update", source, target},
-         "log" + updateText::copyFailed(source, target).toUtf8()},
+         "log" + logText::copyFailed(source, target).toUtf8()},
         {"read-only destination copied over", 0444, {"copy", source, target}, "error 13"},
         {"read-only report or export", 0444, {"write", target, "new"}, "error 13"},
         {"read-only settings file", 0444, {"write-private", target, "new"}, "error 13"},
@@ -149,7 +149,7 @@ TEST_F(FileProtection, RunningProgramOfTheUserIsStillReplaced) {
     running.start(setprivProgram(), setprivArguments(kUser, program, {}));
     ASSERT_TRUE(running.waitForStarted(10000) && running.waitForReadyRead(10000));
 
-    EXPECT_EQ(act({"update", source, program}), "log" + updateText::copied(source, program).toUtf8());
+    EXPECT_EQ(act({"update", source, program}), "log" + logText::copied(source, program).toUtf8());
     EXPECT_EQ(readFile(program), "the new version");
     EXPECT_EQ(running.state(), QProcess::Running);
     running.kill();

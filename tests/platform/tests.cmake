@@ -18,7 +18,17 @@ set_tests_properties(pid_reuse_in_namespace PROPERTIES LABELS unit SKIP_RETURN_C
 # Files the user protects, and what another user can plant: each side as its own user.
 tarvonel_unit_test(file_protection_tests
     SOURCES platform/FileProtectionTest.cpp support/AsUser.h
-    LIBS tarvonel_updater)
+    LIBS tarvonel_platform)
 target_compile_definitions(file_protection_tests PRIVATE
     TARVONEL_FILE_ACTOR="$<TARGET_FILE:tarvonel_file_actor>" TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
 add_dependencies(file_protection_tests tarvonel_file_actor tarvonel_sleeper)
+
+# The replacing writer's last look before the rename, and whose leftovers it removes.
+tarvonel_unit_test(replace_checks_tests SOURCES platform/ReplaceChecksTest.cpp support/AsUser.h LIBS tarvonel_platform)
+target_compile_definitions(replace_checks_tests PRIVATE TARVONEL_FILE_ACTOR="$<TARGET_FILE:tarvonel_file_actor>")
+add_dependencies(replace_checks_tests tarvonel_file_actor)
+
+# Starting programs through the seam: real copies of the sleeper, looked at through /proc.
+tarvonel_unit_test(program_start_tests SOURCES platform/ProgramStartTest.cpp LIBS tarvonel_platform)
+target_compile_definitions(program_start_tests PRIVATE TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
+add_dependencies(program_start_tests tarvonel_sleeper)

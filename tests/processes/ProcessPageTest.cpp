@@ -7,9 +7,12 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
@@ -24,6 +27,7 @@
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProcessListRows.h"
 #include "support/ProgramFolder.h"
+#include "widgets/SpinEdit.h"
 
 using namespace tarvonel;
 
@@ -103,6 +107,26 @@ public:
     }
     int requests = 0;
     std::uint64_t askedStartTime = 0;
+};
+
+// Holds one walk of the walker's thread once it has walked, until the test lets it go on: its
+// answer then comes after whatever the test posted meanwhile.
+class HeldWalkOs : public platform::LinuxOs {
+public:
+    std::vector<platform::ProcessEntry> walkProcesses() override {
+        std::vector<platform::ProcessEntry> walk = LinuxOs::walkProcesses();
+        if (QThread::currentThread() != windowThread_ && hold.exchange(false)) {
+            walked.release();
+            goOn.acquire();
+        }
+        return walk;
+    }
+    std::atomic<bool> hold{false};
+    QSemaphore walked;
+    QSemaphore goOn;
+
+private:
+    QThread* const windowThread_ = QThread::currentThread();
 };
 
 struct Setup {
@@ -444,4 +468,35 @@ void ProcessPageTest::lastUsedListFollowsTheUser() {
     QVERIFY(s.page->ProcListLastUsed);
     QTest::keyClick(s.page->DllListView, Qt::Key_Up);
     QVERIFY(!s.page->ProcListLastUsed);
+}
+
+// A timed walk that was taken before a refresh, and answers after it, never takes the list back
+// to the processes as they were before the refresh.
+void ProcessPageTest::anOlderTimedWalkNeverTakesTheListBack() {
+    HeldWalkOs os;
+    Setup s(os);
+    s.page->TimeEdit->setText("10000"); // no tick of its own during the test
+    s.page->TimeCheckBox->setChecked(true);
+    QVERIFY(s.page->Timer->isActive());
+    const QString refreshed = QStringLiteral(" 刷新进程...");
+    const int refreshesBefore = s.logLinesEndingWith(refreshed);
+
+    // However the test ends, the held walk goes on before the window goes, which waits for it.
+    struct LetGo {
+        QSemaphore& goOn;
+        ~LetGo() { goOn.release(); }
+    } letGo{os.goOn};
+    os.hold = true;
+    s.page->TimerTimer();
+    QVERIFY(os.walked.tryAcquire(1, 30000));
+    // A program that starts after the timed walk: the refresh lists it, the held walk cannot.
+    const std::uint32_t late = s.children.start(s.children.copySleeper("started-after-the-walk"));
+    QMetaObject::invokeMethod(
+        s.page, [&] { s.page->RefreshButtonClick(); }, Qt::QueuedConnection);
+    os.goOn.release();
+    // The refresh comes first, then the timed walk's answer; each logs its line.
+    QVERIFY(QTest::qWaitFor([&] { return s.logLinesEndingWith(refreshed) == refreshesBefore + 2; }, 30000));
+    QVERIFY(late);
+    QVERIFY(rowOf(s.page, late));
+    s.page->TimeCheckBox->setChecked(false);
 }

@@ -19,4 +19,5 @@ private slots:
     void delInAnEditBoxStaysThere();
     void withNoSelectionNothingIsAsked();
     void lastUsedListFollowsTheUser();
+    void anOlderTimedWalkNeverTakesTheListBack();
 };

@@ -1,2 +1,3 @@
-# GBK text and the trimming of blanks.
-tarvonel_unit_test(text_tests SOURCES text/GbkTest.cpp text/TextTrimTest.cpp LIBS tarvonel_text)
+# GBK text, the trimming of blanks, the timer intervals.
+tarvonel_unit_test(text_tests SOURCES text/GbkTest.cpp text/TextTrimTest.cpp text/IntervalTextTest.cpp
+    LIBS tarvonel_text)

@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <ostream>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 
 #include "platform/Os.h"
+#include "updater/BackgroundCopier.h"
 #include "updater/UpdaterFiles.h"
 
 static void PrintTo(const QStringList& list, std::ostream* out) {
@@ -195,6 +197,60 @@ TEST_F(FileCopy, CopyStoppedByTheFileSizeLimitLeavesTheTargetByteIdentical) {
     });
     EXPECT_EQ(result, 0) << "1: the copy did not fail, 2: it failed for another reason";
     EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(entries(folder.path()), before);
+}
+
+// The request is seen before each chunk is written: with room for less than one chunk, a copy
+// asked to stop ends as cancelled, where one that wrote first would end with EFBIG.
+TEST_F(FileCopy, CancelIsCheckedBeforeEachChunk) {
+    const QString source = make("source", QByteArray(20 << 20, 's'));
+    const QString target = make("target", "old content");
+    const QStringList before = entries(folder.path());
+
+    const int result = inChild([&] {
+        FileSizeLimit limit(64 * 1024); // less than a chunk of the kernel copy and of a read
+        const std::atomic<bool> cancel{true};
+        try {
+            os.copyFileReplacing(source, target, &cancel);
+        } catch (const OsError& error) {
+            return error.code() == ECANCELED ? 0 : error.code() == EFBIG ? 2 : 3;
+        }
+        return 1;
+    });
+    EXPECT_EQ(result, 0) << "1: the copy did not stop, 2: it wrote before it looked, 3: another error";
+    EXPECT_EQ(readFile(target), "old content");
+    EXPECT_EQ(entries(folder.path()), before);
+}
+
+// A copy that would run for a long while (a sparse source of 64 GB) stops once asked: the copier
+// gives Cancelled and leaves the old target. The size limit of the child ends a copy that did not
+// stop with EFBIG after 2 GB, so a fault is seen as Failed instead of filling the disk.
+TEST_F(FileCopy, BackgroundCopyRunsUntilCancelled) {
+    const QString source = path("huge");
+    {
+        QFile huge(source);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(64) << 30));
+    }
+    const QString target = make("target", "old content");
+    const QStringList before = entries(folder.path());
+
+    const int result = inChild([&] {
+        FileSizeLimit limit(rlim_t(2) << 30);
+        BackgroundCopier copier(os);
+        copier.start(source, target);
+        if (!copier.busy())
+            return 4;
+        const std::optional<CopyOutcome> outcome = copier.cancelAndWait(std::chrono::seconds(60));
+        if (!outcome)
+            return 1;
+        if (copier.busy())
+            return 5;
+        return *outcome == CopyOutcome::Cancelled ? 0 : *outcome == CopyOutcome::Failed ? 2 : 3;
+    });
+    EXPECT_EQ(result, 0) << "1: no end in time, 2: ran on to the size limit, 3: another outcome, 4: never busy, "
+                            "5: still busy";
+    EXPECT_EQ(readFile(target), "old content");
     EXPECT_EQ(entries(folder.path()), before);
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "eventlog/LogMessages.h"
 #include "lists/UpdateList.h"
 #include "platform/Os.h"
 #include "updater/UpdatePass.h"
@@ -103,7 +104,7 @@ TEST_F(UpdatePass, NewerFilesAreCopiedOnceAndTheRestLeftAlone) {
     addRow(newer, folder.filePath("missing.exe")); // neither both files nor a folder
 
     EXPECT_EQ(pass(), UpdatePassEnd::Completed);
-    EXPECT_EQ(host.events, QStringList{"log" + t::copied(newer, d1)});
+    EXPECT_EQ(host.events, QStringList{"log" + logText::copied(newer, d1)});
     EXPECT_EQ(readFile(d1), "newer.exe");
     EXPECT_EQ(modifiedOf(d1).tv_sec, modifiedOf(newer).tv_sec);
     EXPECT_EQ(readFile(d2), "d2.exe");
@@ -132,19 +133,19 @@ TEST_F(UpdatePass, RunAfterCopyingFollowsTheCopyInFilesAndEveryCopyInFolders) {
         EXPECT_EQ(pass(), UpdatePassEnd::Completed);
     }
     const QStringList expected{
-        "log" + t::copied(good, fileTarget),
+        "log" + logText::copied(good, fileTarget),
         "run " + fileTarget,
-        "log" + t::ran(fileTarget),
-        "log" + t::copyFailed(large, failingTarget),
-        "log" + t::copied(good, goodFolder), // the line names the folder, the run the file in it
+        "log" + logText::ran(fileTarget),
+        "log" + logText::copyFailed(large, failingTarget),
+        "log" + logText::copied(good, goodFolder), // the line names the folder, the run the file in it
         "run " + goodFolder + "/good.exe",
-        "log" + t::ran(goodFolder + "/good.exe"),
-        "log" + t::copyFailed(large, largeFolder),
+        "log" + logText::ran(goodFolder + "/good.exe"),
+        "log" + logText::copyFailed(large, largeFolder),
         "run " + largeFolder + "/large.exe",
-        "log" + t::ran(largeFolder + "/large.exe"),
-        "log" + t::copyFailed(missing, emptyFolder),
+        "log" + logText::ran(largeFolder + "/large.exe"),
+        "log" + logText::copyFailed(missing, emptyFolder),
         "run " + emptyFolder + "/missing.exe",
-        "log" + t::ran(emptyFolder + "/missing.exe"),
+        "log" + logText::ran(emptyFolder + "/missing.exe"),
     };
     EXPECT_EQ(host.events, expected);
     EXPECT_EQ(readFile(failingTarget), "failing.exe");
@@ -175,17 +176,18 @@ TEST_F(UpdatePass, FailedRunIsShownOnlyWithTheReminderAndInFoldersLoggedOnlyThen
         EXPECT_EQ(pass(), UpdatePassEnd::Completed);
         const QString inFolder = round.filePath("into") + "/app.exe";
         QStringList expected{"ask 注意: " + t::question(target),
-                             "log" + t::copied(source, target),
+                             "log" + logText::copied(source, target),
                              "run " + target,
                              "box 错误: 打开文件失败!",
-                             "log" + t::openFailed(target),
-                             "log" + t::copied(source, round.filePath("into")),
+                             "log" + logText::openFailed(target),
+                             "log" + logText::copied(source, round.filePath("into")),
                              "run " + inFolder,
                              "box 错误: 打开文件失败!",
-                             "log" + t::openFailed(inFolder)};
+                             "log" + logText::openFailed(inFolder)};
         if (!remind)
-            expected = QStringList{"log" + t::copied(source, target), "run " + target, "log" + t::openFailed(target),
-                                   "log" + t::copied(source, round.filePath("into")), "run " + inFolder};
+            expected = QStringList{"log" + logText::copied(source, target), "run " + target,
+                                   "log" + logText::openFailed(target),
+                                   "log" + logText::copied(source, round.filePath("into")), "run " + inFolder};
         EXPECT_EQ(host.events, expected) << "remind " << remind;
     }
 }
@@ -205,7 +207,7 @@ TEST_F(UpdatePass, DeclinedOverwriteIsLoggedAndAskedAgainNextPass) {
     }
     host.events.clear();
     pass();
-    EXPECT_EQ(host.events, (QStringList{"ask 注意: " + t::question(target), "log" + t::copied(source, target)}));
+    EXPECT_EQ(host.events, (QStringList{"ask 注意: " + t::question(target), "log" + logText::copied(source, target)}));
     EXPECT_EQ(readFile(target), "app.exe");
 }
 
@@ -219,12 +221,13 @@ TEST_F(UpdatePass, ErrorInTheCopyStepIsReportedAndThePassGoesOn) {
     host.remind = true;
     host.run = true;
     host.answers = {true, true};
-    host.logRefuses = [&](const QString& line) { return line == t::copied(source, target); };
+    host.logRefuses = [&](const QString& line) { return line == logText::copied(source, target); };
 
     EXPECT_EQ(pass(), UpdatePassEnd::Completed);
-    EXPECT_EQ(host.events, (QStringList{"ask 注意: " + t::question(target), "box 错误: 拷贝文件失败!",
-                                        "log" + t::copyFailed(source, target), "ask 注意: " + t::question(second),
-                                        "log" + t::copied(source, second), "run " + second, "log" + t::ran(second)}));
+    EXPECT_EQ(host.events,
+              (QStringList{"ask 注意: " + t::question(target), "box 错误: 拷贝文件失败!",
+                           "log" + logText::copyFailed(source, target), "ask 注意: " + t::question(second),
+                           "log" + logText::copied(source, second), "run " + second, "log" + logText::ran(second)}));
 }
 
 // Lines outside the guarded steps end the pass when they cannot be written: the rows after it
@@ -236,7 +239,7 @@ TEST_F(UpdatePass, UnwritableLineOutsideTheGuardedStepsEndsThePass) {
 
     host.remind = true;
     host.answers = {false};
-    host.logRefuses = [](const QString& line) { return line == t::userCancelled; };
+    host.logRefuses = [](const QString& line) { return line == logText::copyCancelled(); };
     EXPECT_THROW(pass(), std::runtime_error);
     EXPECT_EQ(host.events, QStringList{"ask 注意: " + t::question(target)});
     EXPECT_EQ(readFile(later), "later.exe");
@@ -259,7 +262,7 @@ TEST_F(UpdatePass, ErrorInAFolderRowEndsOnlyThatRowSilently) {
     host.logRefuses = [&](const QString& line) { return line.contains(into); };
 
     EXPECT_EQ(pass(), UpdatePassEnd::Completed);
-    EXPECT_EQ(host.events, (QStringList{"ask 注意: " + t::question(target), "log" + t::copied(source, target)}));
+    EXPECT_EQ(host.events, (QStringList{"ask 注意: " + t::question(target), "log" + logText::copied(source, target)}));
     EXPECT_EQ(list.at(0).destination, into); // the turn ended before the row was rewritten
 }
 
@@ -290,8 +293,8 @@ TEST_F(UpdatePass, WindowClosingWhileABoxIsOpenStopsEverything) {
     host.answers = {true};
     host.whileBoxOpen = [&] { host.closing = true; };
     EXPECT_EQ(pass(), UpdatePassEnd::Abandoned);
-    EXPECT_EQ(host.events,
-              (QStringList{"log" + t::copied(source, into), "run " + into + "/app.exe", "box 错误: 打开文件失败!"}));
+    EXPECT_EQ(host.events, (QStringList{"log" + logText::copied(source, into), "run " + into + "/app.exe",
+                                        "box 错误: 打开文件失败!"}));
     EXPECT_EQ(readFile(later), "later.exe");
 
     // A tick after the close began does nothing at all.
@@ -356,15 +359,17 @@ TEST_F(UpdatePassWithLaterCopies, PassGoesOnInOrderAfterEachCopy) {
     EXPECT_TRUE(host.events.isEmpty());
     EXPECT_EQ(readFile(target), "target.exe");
     EXPECT_TRUE(copyAndGoOn());
-    EXPECT_EQ(host.events, (QStringList{"log" + t::copied(app, target), "run " + target, "log" + t::ran(target)}));
+    EXPECT_EQ(host.events,
+              (QStringList{"log" + logText::copied(app, target), "run " + target, "log" + logText::ran(target)}));
     EXPECT_TRUE(copyAndGoOn());
     EXPECT_EQ(list.at(1).destination, into + "/app.exe");
     EXPECT_FALSE(copyAndGoOn());
     EXPECT_EQ(ended, UpdatePassEnd::Completed);
     EXPECT_EQ(host.events,
-              (QStringList{"log" + t::copied(app, target), "run " + target, "log" + t::ran(target),
-                           "log" + t::copied(app, into), "run " + into + "/app.exe", "log" + t::ran(into + "/app.exe"),
-                           "log" + t::copied(app, later), "run " + later, "log" + t::ran(later)}));
+              (QStringList{"log" + logText::copied(app, target), "run " + target, "log" + logText::ran(target),
+                           "log" + logText::copied(app, into), "run " + into + "/app.exe",
+                           "log" + logText::ran(into + "/app.exe"), "log" + logText::copied(app, later), "run " + later,
+                           "log" + logText::ran(later)}));
     EXPECT_EQ(copier.targets, (QStringList{target, into + "/app.exe", later}));
 }
 
@@ -390,8 +395,8 @@ TEST_F(UpdatePassWithLaterCopies, ListEditedDuringACopy) {
     EXPECT_FALSE(copyAndGoOn());
     EXPECT_EQ(ended, UpdatePassEnd::Completed);
     EXPECT_EQ(copier.targets, (QStringList{a + "/app.exe", b, d}));
-    EXPECT_EQ(host.events,
-              (QStringList{"log" + t::copied(app, a), "log" + t::copied(app, b), "log" + t::copied(app, d)}));
+    EXPECT_EQ(host.events, (QStringList{"log" + logText::copied(app, a), "log" + logText::copied(app, b),
+                                        "log" + logText::copied(app, d)}));
     EXPECT_EQ(readFile(c), "c.exe");
     EXPECT_EQ(readFile(e), "e.exe");
 
@@ -444,7 +449,7 @@ TEST_F(UpdatePassWithLaterCopies, ClosingDuringACopy) {
             round.settleAtClose(outcome);
         }
         EXPECT_EQ(round.end(), UpdatePassEnd::Abandoned);
-        EXPECT_EQ(host.events, QStringList{"log" + t::copied(app, into)});
+        EXPECT_EQ(host.events, QStringList{"log" + logText::copied(app, into)});
         EXPECT_EQ(list.at(0).destination, into + "/app.exe");
         EXPECT_EQ(readFile(later), "later.exe");
         QFile::remove(into + "/app.exe");

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/IniFile.h"
+#include "eventlog/LogMessages.h"
 #include "eventlog/LogPage.h"
 #include "support/MessageBoxAnswerer.h"
 #include "updater/ProgramSetup.h"
@@ -89,7 +90,7 @@ void UpdatePassWindowTest::newerSourcesAreCopiedOnce() {
     const int lines = s.logSize();
 
     s.runPass();
-    QCOMPARE(s.messages(lines), QStringList{t::copied(newer, d1)});
+    QCOMPARE(s.messages(lines), QStringList{logText::copied(newer, d1)});
     QCOMPARE(readFile(d1), QByteArray("new"));
     QCOMPARE(modifiedOf(d1).tv_sec, modifiedOf(newer).tv_sec);
     QCOMPARE(readFile(d2), QByteArray("d2"));
@@ -119,7 +120,7 @@ void UpdatePassWindowTest::folderDestinationBecomesTheFileInIt() {
 
     s.runPass();
     QVERIFY(answerer.boxes().empty());
-    QCOMPARE(s.messages(lines), QStringList{t::copied(source, folder)});
+    QCOMPARE(s.messages(lines), QStringList{logText::copied(source, folder)});
     QCOMPARE(readFile(inside), QByteArray("new"));
     QCOMPARE(s.list().at(0).destination, inside);
 
@@ -139,7 +140,7 @@ void UpdatePassWindowTest::folderDestinationWithoutItsSource() {
     const int lines = s.logSize();
 
     s.runPass();
-    QCOMPARE(s.messages(lines), QStringList{t::copyFailed(source, folder)});
+    QCOMPARE(s.messages(lines), QStringList{logText::copyFailed(source, folder)});
     QCOMPARE(s.list().at(0).destination, folder + "/app.exe");
     QCOMPARE(entries(folder), QStringList());
     s.runPass(); // neither file exists: no case applies
@@ -167,12 +168,12 @@ void UpdatePassWindowTest::overwriteQuestion() {
     QCOMPARE(question.icon, QMessageBox::Question);
     QCOMPARE(question.buttons, (QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}));
     QCOMPARE(question.defaultButton, QStringLiteral("否(&N)"));
-    QCOMPARE(s.messages(lines), (QStringList{t::userCancelled, t::userCancelled}));
+    QCOMPARE(s.messages(lines), (QStringList{logText::copyCancelled(), logText::copyCancelled()}));
     QCOMPARE(readFile(target), QByteArray("old"));
 
     answerer.answerNextBox(QMessageBox::Yes);
     s.runPass();
-    QCOMPARE(s.messages(lines + 2), QStringList{t::copied(source, target)});
+    QCOMPARE(s.messages(lines + 2), QStringList{logText::copied(source, target)});
     QCOMPARE(readFile(target), QByteArray("new"));
 }
 
@@ -195,8 +196,9 @@ void UpdatePassWindowTest::runAfterCopying() {
 
     s.runPass();
     const QString copyInFolder = into + "/app.sh";
-    QCOMPARE(s.messages(lines), (QStringList{t::copied(source, target), t::ran(target), t::copied(source, into),
-                                             t::ran(copyInFolder), t::copyFailed(missing, emptyFolder)}));
+    QCOMPARE(s.messages(lines),
+             (QStringList{logText::copied(source, target), logText::ran(target), logText::copied(source, into),
+                          logText::ran(copyInFolder), logText::copyFailed(missing, emptyFolder)}));
     // The failed copy into a folder was tried all the same; the file is not there, so nothing ran
     // and, without the reminder, nothing is said.
     QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("ran\nran\n"), 10000);
@@ -227,8 +229,8 @@ void UpdatePassWindowTest::readOnlyDestinationFolder() {
     s.runPass();
     QCOMPARE(answerer.boxes().size(), size_t(2)); // the question, then the folder row's failed run
     QCOMPARE(answerer.boxes()[1].text, t::openFailedBox);
-    QCOMPARE(s.messages(lines), (QStringList{t::copyFailed(source, target), t::copyFailed(source, other),
-                                             t::openFailed(other + "/app.sh")}));
+    QCOMPARE(s.messages(lines), (QStringList{logText::copyFailed(source, target), logText::copyFailed(source, other),
+                                             logText::openFailed(other + "/app.sh")}));
     QCOMPARE(readFile(target), QByteArray("old"));
     QCOMPARE(entries(folder), QStringList{"app.sh"});
     QCOMPARE(s.list().at(1).destination, other + "/app.sh");
@@ -249,7 +251,7 @@ void UpdatePassWindowTest::runningProgramIsReplaced() {
     const int lines = s.logSize();
 
     s.runPass();
-    QCOMPARE(s.messages(lines), QStringList{t::copied(source, program)});
+    QCOMPARE(s.messages(lines), QStringList{logText::copied(source, program)});
     QCOMPARE(readFile(program), QByteArray("#!/bin/sh\n"));
     QCOMPARE(running.state(), QProcess::Running);
     running.kill();
@@ -336,8 +338,9 @@ void UpdatePassWindowTest::passGoesOnInOrderAfterItsCopies() {
     QTRY_VERIFY_WITH_TIMEOUT(!s.page->updatePassRunning(), 20000);
     QCOMPARE(ended.count(), 1);
     const QString inFolder = into + "/app.sh";
-    QCOMPARE(s.messages(lines), (QStringList{t::copied(source, target), t::ran(target), t::copied(source, into),
-                                             t::ran(inFolder), t::copied(source, later), t::ran(later)}));
+    QCOMPARE(s.messages(lines),
+             (QStringList{logText::copied(source, target), logText::ran(target), logText::copied(source, into),
+                          logText::ran(inFolder), logText::copied(source, later), logText::ran(later)}));
     QCOMPARE(s.list().at(1).destination, inFolder);
     QCOMPARE(memoLastLine(s), s.folder.logLines().constLast());
     QVERIFY(s.page->AppTimer->isActive());
@@ -370,7 +373,8 @@ void UpdatePassWindowTest::closingTheWindowDuringALargeCopy() {
         QCOMPARE(digestOf(target), digestOf(source));
     QCOMPARE(entries(folder), (QStringList{"later.bin", "target.bin"}));
     QCOMPARE(readFile(later), QByteArray("later"));
-    const QStringList expected = replaced ? QStringList{t::copied(source, target), closeLine} : QStringList{closeLine};
+    const QStringList expected =
+        replaced ? QStringList{logText::copied(source, target), closeLine} : QStringList{closeLine};
     QCOMPARE(s.messages(lines), expected);
     QCOMPARE(s.folder.settings().readString("Program", "AppD1", QString()), later);
 }
@@ -398,7 +402,7 @@ void UpdatePassWindowTest::closingTheWindowBeforeAFinishedCopyIsReported() {
     QVERIFY(s.page->updatePassRunning());
     s.form->close();
 
-    QCOMPARE(s.messages(lines), (QStringList{t::copied(source, into), closeLine}));
+    QCOMPARE(s.messages(lines), (QStringList{logText::copied(source, into), closeLine}));
     QCOMPARE(s.list().at(0).destination, copied);
     QCOMPARE(s.folder.settings().readString("Program", "AppD0", QString()), copied);
     QCOMPARE(readFile(later), QByteArray("later"));

@@ -83,6 +83,30 @@ void typeName(TMainForm& form, const QString& name) {
     QTest::keyClick(form.FileNameEdit, Qt::Key_Return);
 }
 
+// Takes note of the one event a test posts to it.
+class Sentinel : public QObject {
+public:
+    bool reached = false;
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        reached = true;
+        return true;
+    }
+};
+
+// Returns once every event pending now has been delivered, the window system's (focus,
+// activation) included, and those they posted in turn: a low-priority event goes behind every
+// other posted event, and the window system's events are sent in the same round. A message box
+// any of them brought up has been seen by the answerer by then.
+void deliverPendingEvents() {
+    for (int round = 0; round < 2; ++round) {
+        Sentinel sentinel;
+        QCoreApplication::postEvent(&sentinel, new QEvent(QEvent::User), Qt::LowEventPriority);
+        QVERIFY(QTest::qWaitFor([&] { return sentinel.reached; }, 30000));
+    }
+}
+
 void showActive(TMainForm& form) {
     form.show();
     QApplication::setActiveWindow(&form);
@@ -212,7 +236,7 @@ void FileVersionWindowTest::enterOnATextFileEmptiesTheListWithoutAMessage() {
     typeName(form, files.text("readme.txt"));
     QCOMPARE(form.lvVersionInfo->rowCount(), 0);
     QVERIFY(form.BrowseButton->hasFocus());
-    QTest::qWait(50);
+    deliverPendingEvents();
     QVERIFY(answerer.boxes().empty());
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -257,7 +281,7 @@ void FileVersionWindowTest::openingOnAMissingFileLeavesTheFocusInTheNameBox() {
         QTRY_VERIFY(form.FileNameEdit->hasFocus());
         QCOMPARE(form.FileNameEdit->text(), chosen);
         QCOMPARE(form.lvVersionInfo->rowCount(), 0);
-        QTest::qWait(50);
+        deliverPendingEvents();
         QCOMPARE(answerer.boxes().size(), size_t(1)); // no other message follows
     }
     QDir::setCurrent(before);

@@ -3,7 +3,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/fixtures/Fixtures.cmake)
 
 tarvonel_unit_test(versioninfo_tests
     SOURCES versioninfo/VersionReaderTest.cpp versioninfo/HostileFileTest.cpp versioninfo/FileDateTextTest.cpp
-            versioninfo/BuiltFileTest.cpp versioninfo/VersionBuilders.h
+            versioninfo/BuiltFileTest.cpp versioninfo/VersionTreeCapTest.cpp versioninfo/VersionBuilders.h
     LIBS tarvonel_versioninfo)
 target_compile_definitions(versioninfo_tests PRIVATE TARVONEL_VERSION_FIXTURES="${TARVONEL_VERSION_FIXTURE_DIR}")
 add_dependencies(versioninfo_tests versioninfo_fixtures)

@@ -1,0 +1,3 @@
+# The controls the pages share: the owner-drawn list box on the real window.
+tarvonel_window_test(widgets_tests
+    SOURCES widgets/OwnerDrawnListBoxTest.cpp widgets/OwnerDrawnListBoxTest.h widgets/OwnerDrawnListBoxTestMain.cpp)
