@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <ostream>
 #include <string>
 
@@ -258,4 +262,104 @@ TEST(WindowLife, viewOfEachPlace) {
     EXPECT_TRUE(noTray.mainMinimised && noTray.contentsCovered);
     const WindowView closed = viewOf(state(P::Closed, false, true));
     EXPECT_FALSE(closed.mainVisible || closed.trayIcon || closed.mainMinimised);
+}
+
+// The whole table for the states a user meets, every event against each: the next state, what
+// is visible, and what is done. It is kept in a file beside this test, read as the behaviour's
+// description: a change of behaviour shows as a change of that file (TARVONEL_WRITE_TABLE=1 writes it).
+namespace {
+
+struct NamedState {
+    const char* name;
+    WindowLifeState state;
+};
+
+const NamedState userStates[] = {
+    {"shown", state(P::Shown, false, true)},
+    {"shown, lock on and unlocked", state(P::Shown, true, true)},
+    {"shown, lock turned on", state(P::Shown, true, false)},
+    {"shown, asking", state(P::Shown, true, false, true)},
+    {"shown, a question open", state(P::Shown, false, true, false, true)},
+    {"in the tray", state(P::InTray, false, true)},
+    {"in the tray, locked", state(P::InTray, true, false)},
+    {"in the tray, asking", state(P::InTray, true, false, true)},
+    {"in the tray, a question open", state(P::InTray, false, true, false, true)},
+    {"in the tray, locked, a question open", state(P::InTray, true, false, false, true)},
+    {"hidden by the desktop", state(P::HiddenByDesktop, false, true)},
+    {"no tray, minimised", state(P::MinimisedWithoutTray, false, true, false, false, false)},
+    {"no tray, locked", state(P::MinimisedWithoutTray, true, false, false, false, false)},
+    {"no tray, asking", state(P::MinimisedWithoutTray, true, false, true, false, false)},
+};
+
+const char* const eventNames[] = {
+    "tray double click", "tray activation", "tray right click", "进程(&P)", "page command",
+    "main window minimised", "modal window minimised", "desktop hid it", "desktop showed it",
+    "task bar restored it", "lock changed", "right password", "prompt cancelled", "started without a tray",
+    "close",
+};
+const char* const placeNames[] = {"shown", "in the tray", "hidden by the desktop", "no tray, minimised", "closed"};
+const char* const actionNames[] = {
+    "hide to tray", "minimise covered", "show icon", "remove icon", "restore", "select page", "raise window",
+    "raise modal", "open prompt", "raise prompt", "tray menu", "close",
+};
+
+std::string describeView(const WindowView& v) {
+    std::string text;
+    const auto add = [&text](bool on, const char* what) {
+        if (on)
+            text += std::string(text.empty() ? "" : ", ") + what;
+    };
+    add(v.mainVisible, "window");
+    add(v.mainMinimised, "minimised");
+    add(v.contentsCovered, "covered");
+    add(v.trayIcon, "icon");
+    add(v.trayMenuOpens, "menu opens");
+    add(v.prompt, "prompt");
+    add(v.modalInFront, "modal in front");
+    return text.empty() ? "nothing" : text;
+}
+
+std::string tableText() {
+    std::string text;
+    for (const NamedState& named : userStates)
+        for (WindowEvent event : allEvents) {
+            // The lock's new value comes with its event.
+            WindowLifeState before = named.state;
+            if (event == WindowEvent::LockChanged)
+                before.lock = !before.lock;
+            const WindowTransition t = nextWindowState(before, event);
+            std::string actions;
+            for (WindowAction action : t.actions)
+                actions += std::string(actions.empty() ? "" : ", ") + actionNames[int(action)];
+            text += std::string(named.name) + " | " + eventNames[int(event)] + " -> " + placeNames[int(t.next.place)] +
+                    (t.next.unlocked ? "" : ", locked") + (t.next.asking ? ", asking" : "") + " | " +
+                    describeView(viewOf(t.next)) + " | " + (actions.empty() ? "-" : actions) + "\n";
+        }
+    return text;
+}
+
+} // namespace
+
+TEST(WindowLife, theWholeTableIsAsDescribed) {
+    const std::string path = std::string(TARVONEL_TEST_SOURCE_DIR) + "/app/WindowLifeTable.txt";
+    const std::string actual = tableText();
+    if (std::getenv("TARVONEL_WRITE_TABLE")) {
+        std::ofstream(path) << actual;
+        GTEST_SKIP() << "written " << path;
+    }
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << path;
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Line by line, so a failure names the row that changed.
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> result;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    };
+    const std::vector<std::string> want = lines(expected), got = lines(actual);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i], want[i]) << "row " << i + 1;
 }

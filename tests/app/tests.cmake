@@ -25,3 +25,4 @@ add_dependencies(looks_tests tarvonel_icons)
 tarvonel_unit_test(window_life_tests SOURCES app/WindowLifeTest.cpp LIBS tarvonel_app_core)
 tarvonel_window_test(window_keeper_tests
     SOURCES app/WindowKeeperTest.cpp app/WindowKeeperTest.h app/WindowKeeperTestMain.cpp app/TrayFixture.h)
+target_compile_definitions(window_life_tests PRIVATE TARVONEL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
