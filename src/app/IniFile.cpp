@@ -7,12 +7,14 @@
 
 #include "text/Gbk.h"
 #include "text/TextTrim.h"
+#include "text/Wtf8.h"
 
 namespace tarvonel {
 
 namespace {
 
-// Bytes up to 0x20 are single characters in code page 936 (trail bytes start at 0x30), so blanks
+// The lines are kept as the bytes of code page 936, or, for a file in UTF-16, as WTF-8. In both,
+// bytes up to 0x20 are single characters (trail bytes of code page 936 start at 0x40), so blanks
 // can be told at the byte level. The same holds for '=' (0x3D), never part of a double-byte
 // character; '[' and ']' can be trail bytes and are looked for only in decoded text.
 bool isBlankByte(char byte) {
@@ -60,7 +62,25 @@ struct ParsedLine {
     QString foldedName;
 };
 
-ParsedLine parseLine(const QByteArray& line) {
+const QByteArray utf16Mark("\xff\xfe", 2);
+
+QString decoded(IniFile::Encoding encoding, QByteArrayView bytes) {
+    return encoding == IniFile::Encoding::Utf16 ? text::fromWtf8(bytes) : text::fromGbk(bytes.toByteArray());
+}
+
+QByteArray encoded(IniFile::Encoding encoding, const QString& text) {
+    return encoding == IniFile::Encoding::Utf16 ? text::toWtf8(text) : text::toGbk(text);
+}
+
+// What the profile routines return is a C string: a NUL ends the value.
+QString beforeNul(QString value) {
+    const qsizetype nul = value.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        value.truncate(nul);
+    return value;
+}
+
+ParsedLine parseLine(IniFile::Encoding encoding, const QByteArray& line) {
     // A line holds no CR or LF but its own line break, which is a blank at its end.
     qsizetype first = 0;
     while (first < line.size() && isBlankByte(line.at(first)))
@@ -68,16 +88,16 @@ ParsedLine parseLine(const QByteArray& line) {
     if (first < line.size() && line.at(first) == '[') {
         // A line opening with '[' is a section or nothing, never a key. The name runs to the last
         // ']', so "[App]x]" is the section "App]x".
-        const QString decoded = text::fromGbk(lineText(line).mid(first + 1));
-        const qsizetype close = decoded.lastIndexOf(u']');
+        const QString name = decoded(encoding, lineText(line).mid(first + 1));
+        const qsizetype close = name.lastIndexOf(u']');
         if (close < 0)
             return {};
-        return {LineKind::Section, foldedName(decoded.left(close))};
+        return {LineKind::Section, foldedName(name.left(close))};
     }
     const qsizetype equals = line.indexOf('=', first);
     if (equals < 0)
         return {};
-    return {LineKind::Key, foldedName(text::fromGbk(line.mid(first, equals - first)))};
+    return {LineKind::Key, foldedName(decoded(encoding, line.mid(first, equals - first)))};
 }
 
 // A line break inside a value would start a new line of the file when read back.
@@ -172,17 +192,32 @@ std::optional<int> canonicalIndex(QStringView digits) {
 
 } // namespace
 
+// A file that opens with the UTF-16 LE byte-order mark is read, and written back, in UTF-16, as
+// the profile routines do; an odd byte at its end is kept as it is.
 IniFile::IniFile(const QByteArray& contents) {
-    for (qsizetype start = 0; start < contents.size();) {
-        const qsizetype length = lineLength(contents, start);
-        addParsedLine(contents.mid(start, length));
+    QByteArray lines = contents;
+    if (contents.startsWith(utf16Mark)) {
+        encoding_ = Encoding::Utf16;
+        const qsizetype units = (contents.size() - utf16Mark.size()) / 2;
+        QString text(units, Qt::Uninitialized);
+        for (qsizetype i = 0; i < units; ++i) {
+            const auto low = static_cast<unsigned char>(contents[utf16Mark.size() + 2 * i]);
+            const auto high = static_cast<unsigned char>(contents[utf16Mark.size() + 2 * i + 1]);
+            text[i] = QChar(char16_t(high << 8 | low));
+        }
+        lines = text::toWtf8(text);
+        oddByte_ = contents.mid(utf16Mark.size() + 2 * units);
+    }
+    for (qsizetype start = 0; start < lines.size();) {
+        const qsizetype length = lineLength(lines, start);
+        addParsedLine(lines.mid(start, length));
         start += length;
     }
 }
 
 void IniFile::addParsedLine(QByteArray line) {
     if (!isBlankLine(line)) {
-        ParsedLine parsed = parseLine(line);
+        ParsedLine parsed = parseLine(encoding_, line);
         if (parsed.kind == LineKind::Section) {
             if (!sections_.contains(parsed.foldedName))
                 sections_.insert(parsed.foldedName, blocks_.size());
@@ -220,7 +255,7 @@ std::optional<QString> IniFile::readValue(const QString& section, const QString&
     const QByteArray* line = findKeyLine(section, key);
     if (line == nullptr)
         return std::nullopt;
-    const QString value = text::trimBlanks(text::fromGbk(lineText(*line).mid(line->indexOf('=') + 1)));
+    const QString value = text::trimBlanks(beforeNul(decoded(encoding_, lineText(*line).mid(line->indexOf('=') + 1))));
     return limited(unquoted(value));
 }
 
@@ -258,10 +293,10 @@ void IniFile::appendToBlock(std::size_t blockIndex, const QString& foldedKey, QB
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    const QByteArray valueBytes = text::toGbk(asOneLine(value));
+    const QByteArray valueBytes = encoded(encoding_, asOneLine(value));
     const QString sectionName = foldedName(section);
     const QString keyName = foldedName(key);
-    const QByteArray newLine = text::toGbk(text::trimBlanks(key)) + '=' + valueBytes + "\r\n";
+    const QByteArray newLine = encoded(encoding_, text::trimBlanks(key)) + '=' + valueBytes + "\r\n";
 
     const auto foundSection = sections_.constFind(sectionName);
     if (foundSection == sections_.cend()) {
@@ -269,7 +304,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         sections_.insert(sectionName, blocks_.size());
         blocks_.emplace_back();
         Block& block = blocks_.back();
-        block.lines.push_back('[' + text::toGbk(text::trimBlanks(section)) + "]\r\n");
+        block.lines.push_back('[' + encoded(encoding_, text::trimBlanks(section)) + "]\r\n");
         block.keys.insert(keyName, block.lines.size());
         block.lines.push_back(newLine);
         return;
@@ -327,7 +362,14 @@ QByteArray IniFile::contents() const {
         for (const QByteArray& line : block.trailingBlanks)
             result.append(line);
     }
-    return result;
+    if (encoding_ == Encoding::CodePage936)
+        return result;
+    const QString text = text::fromWtf8(result);
+    QByteArray utf16 = utf16Mark;
+    utf16.reserve(utf16Mark.size() + 2 * text.size() + oddByte_.size());
+    for (const QChar unit : text)
+        utf16.append(char(unit.unicode() & 0xff)).append(char(unit.unicode() >> 8));
+    return utf16 + oddByte_;
 }
 
 } // namespace tarvonel

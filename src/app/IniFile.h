@@ -11,15 +11,18 @@
 namespace tarvonel {
 
 // A settings file in the classic profile format: "[Section]" lines and "key=value" lines, text in
-// code page 936. A line ends at CR LF, CR or LF. Names match without regard to case; a section's
+// code page 936, or in UTF-16 LE when the file opens with its byte-order mark (then written back
+// in UTF-16). A line ends at CR LF, CR or LF. Names match without regard to case; a section's
 // name runs to the last ']' of its line; the first section and the first key of a name win.
-// Reading trims blanks around a value and removes quotes enclosing it, and returns at most 2047
-// characters. Writing changes only the line of the key written (or appends it at the
+// Reading ends a value at a NUL, trims blanks around it and removes quotes enclosing it, and
+// returns at most 2047 characters. Writing changes only the line of the key written (or appends it at the
 // end of its section, or a new section at the end of the file); every other line keeps its
 // bytes, so sections and keys of other programs survive.
 class IniFile {
 public:
     static constexpr int maxValueLength = 2047;
+
+    enum class Encoding { CodePage936, Utf16 };
 
     IniFile() = default;
     explicit IniFile(const QByteArray& contents);
@@ -43,6 +46,7 @@ public:
 
     // The whole file as it would be written.
     QByteArray contents() const;
+    Encoding encoding() const { return encoding_; }
 
 private:
     // One section as it stands in the file (the lines before the first section form a block
@@ -60,6 +64,8 @@ private:
     void appendToBlock(std::size_t blockIndex, const QString& foldedKey, QByteArray line);
     void terminateLastLine();
 
+    Encoding encoding_ = Encoding::CodePage936;
+    QByteArray oddByte_; // a UTF-16 file's last byte when its length is odd
     std::vector<Block> blocks_;
     QHash<QString, std::size_t> sections_; // folded section name -> index in `blocks_`, first one wins
 };

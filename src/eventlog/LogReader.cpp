@@ -54,7 +54,7 @@ qsizetype lengthWithNewlines(const QString& text) {
 } // namespace
 
 LogReader::LogReader(platform::Os& os, QString path, std::int64_t shownBytes)
-    : os_(os), path_(std::move(path)), shownBytes_(std::max<std::int64_t>(shownBytes, 1)), decoder_("GB18030") {}
+    : os_(os), path_(std::move(path)), shownBytes_(std::max<std::int64_t>(shownBytes, 1)) {}
 
 std::optional<LogReader::Update> LogReader::reload(const OwnAppends& own) {
     const auto identity = os_.fileIdentity(path_);
@@ -175,7 +175,7 @@ qsizetype LogReader::keepToShownSize(QFile& file) {
     }
     const QByteArray dropped = readAt(file, shownStart_, newStart - shownStart_, path_);
     // Both ends of the dropped bytes begin lines, so they decode alone as they did within the stream.
-    const qsizetype droppedCharacters = lengthWithNewlines(QStringDecoder("GB18030").decode(dropped));
+    const qsizetype droppedCharacters = lengthWithNewlines(text::fromGbk(dropped));
     shownChecksum_ = withoutPrefix(shownChecksum_, extendChecksum(0, dropped), offset_ - newStart);
     shownStart_ = newStart;
     return droppedCharacters;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QStringDecoder>
 
 #include <cstdint>
 #include <optional>
 
 #include "platform/Os.h"
+#include "text/Gbk.h"
 
 class QFile;
 
@@ -81,7 +81,7 @@ private:
     std::uint32_t shownChecksum_ = 0; // CRC-32 of the bytes from shownStart_ to offset_
     // The last bytes read, to notice a file rewritten near its end cheaply.
     QByteArray tail_;
-    QStringDecoder decoder_;
+    text::GbkDecoder decoder_;
     bool pendingCarriageReturn_ = false;
 };
 

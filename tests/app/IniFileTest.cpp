@@ -135,18 +135,79 @@ TEST(IniFileWrite, LinesEndingInACarriageReturnKeepIt) {
     EXPECT_EQ(IniFile(file.contents()).readValue("A", "j"), "2");
 }
 
+// The UTF-16 LE form of a file's text, with its byte-order mark.
+QByteArray utf16(const QString& text) {
+    QByteArray bytes("\xff\xfe", 2);
+    for (const QChar unit : text)
+        bytes.append(char(unit.unicode() & 0xff)).append(char(unit.unicode() >> 8));
+    return bytes;
+}
+
 TEST(IniFileRead, ValuesStopAt2047CharactersOnACharacterBoundary) {
     const QString ascii(3000, u'a');
     const QString chinese = QString(3000, u'程');
-    // A character outside the basic plane (two UTF-16 units) straddling the limit is left out whole.
-    const QString straddling = QString(2046, u'a') + QString::fromUcs4(U"\U00020000") + "tail";
-    const QByteArray bytes = "[S]\r\nascii=" + gbk(ascii) + "\r\nchinese=" + gbk(chinese) +
-                             "\r\nstraddling=" + gbk(straddling) + "\r\nexact=" + gbk(QString(2047, u'b')) + "\r\n";
+    const QByteArray bytes = "[S]\r\nascii=" + gbk(ascii) + "\r\nchinese=" + gbk(chinese) + "\r\nexact=" +
+                             gbk(QString(2047, u'b')) + "\r\n";
     const IniFile file(bytes);
     EXPECT_EQ(file.readString("S", "ascii", {}), QString(2047, u'a'));
     EXPECT_EQ(file.readString("S", "chinese", {}), QString(2047, u'程'));
-    EXPECT_EQ(file.readString("S", "straddling", {}), QString(2046, u'a'));
     EXPECT_EQ(file.readString("S", "exact", {}), QString(2047, u'b'));
+
+    // A character outside the basic plane (two UTF-16 units, only in a UTF-16 file) straddling
+    // the limit is left out whole.
+    const QString straddling = QString(2046, u'a') + QString::fromUcs4(U"\U00020000") + "tail";
+    EXPECT_EQ(IniFile(utf16("[S]\r\nstraddling=" + straddling + "\r\n")).readString("S", "straddling", {}),
+              QString(2046, u'a'));
+}
+
+// What the profile routines give is a C string: the value ends at its first NUL, before its
+// blanks and quotes are looked at, in either encoding.
+TEST(IniFileRead, ANulEndsTheValue) {
+    const IniFile file(bytesOf("[S]\r\nplain=5\0xyz\r\nquoted=\"ab\0cd\"\r\nblank= 7 \0 8\r\nfirst=\0rest\r\n"sv));
+    EXPECT_EQ(file.readString("S", "plain", {}), "5");
+    EXPECT_EQ(file.readInteger("S", "plain", 0), 5);
+    EXPECT_EQ(file.readString("S", "quoted", {}), "\"ab");
+    EXPECT_EQ(file.readInteger("S", "blank", 0), 7);
+    EXPECT_EQ(file.readValue("S", "first"), QString());
+    // Nothing is lost: the bytes after the NUL stay in the file.
+    EXPECT_EQ(file.contents(), bytesOf("[S]\r\nplain=5\0xyz\r\nquoted=\"ab\0cd\"\r\nblank= 7 \0 8\r\nfirst=\0rest\r\n"sv));
+
+    const IniFile wide(utf16(QStringLiteral("[S]\r\nv=程序") + QChar(u'\0') + QStringLiteral("尾\r\n")));
+    EXPECT_EQ(wide.readString("S", "v", {}), "程序");
+}
+
+// A file in UTF-16 LE with its byte-order mark, as some editors save it, is read as the profile
+// routines read it and written back in UTF-16: one file, one encoding.
+TEST(IniFileUtf16, ReadAndWrittenBackInUtf16) {
+    const QString lone = QString(QChar(u'\xd800'));
+    const QString text = QStringLiteral("[Control]\r\nAppNum=1\r\nApp0=/opt/看门/€😀.bin\r\nOther=") + lone +
+                         QStringLiteral("\r\n[其他]\nkey=值\r\n");
+    IniFile file(utf16(text));
+    EXPECT_EQ(file.encoding(), IniFile::Encoding::Utf16);
+    EXPECT_EQ(file.readInteger("Control", "AppNum", 0), 1);
+    EXPECT_EQ(file.readString("Control", "App0", {}), QStringLiteral("/opt/看门/€😀.bin"));
+    EXPECT_EQ(file.readString("其他", "KEY", {}), QStringLiteral("值"));
+    EXPECT_EQ(file.contents(), utf16(text)); // a lone surrogate and an LF alone kept unit for unit
+
+    file.writeString("Control", "AppNum", "2");
+    file.writeString("Control", "App1", QStringLiteral("/opt/新"));
+    file.writeString("Safe", "Set", "0");
+    EXPECT_EQ(file.contents(), utf16(QStringLiteral("[Control]\r\nAppNum=2\r\nApp0=/opt/看门/€😀.bin\r\nOther=") +
+                                     lone + QStringLiteral("\r\nApp1=/opt/新\r\n[其他]\nkey=值\r\n[Safe]\r\nSet=0\r\n")));
+    EXPECT_EQ(IniFile(file.contents()).readString("control", "app1", {}), QStringLiteral("/opt/新"));
+}
+
+TEST(IniFileUtf16, AnOddLastByteAndABareMarkAreKept) {
+    IniFile odd(utf16("[S]\r\nv=1") + 'x');
+    EXPECT_EQ(odd.readInteger("S", "v", 0), 1);
+    EXPECT_EQ(odd.contents(), utf16("[S]\r\nv=1") + 'x');
+
+    IniFile bare(utf16(QString()));
+    bare.writeString("S", "v", "看");
+    EXPECT_EQ(bare.contents(), utf16(QStringLiteral("[S]\r\nv=看\r\n")));
+
+    // Without the mark the same bytes are code page 936.
+    EXPECT_EQ(IniFile(gbk("[S]\r\nv=看\r\n")).encoding(), IniFile::Encoding::CodePage936);
 }
 
 // ---- writing and preservation -------------------------------------------------------------------
@@ -187,7 +248,7 @@ TEST(IniFileWrite, ChangesOnlyTheLinesItWritesAndKeepsEveryOtherByte) {
                                         "[Logo]\r\n"
                                         "Clean=1\r\n"sv);
     EXPECT_EQ(file.contents(), expected);
-    EXPECT_EQ(file.readValue("Other", "nul"), QString::fromLatin1("a\0b", 3));
+    EXPECT_EQ(file.readValue("Other", "nul"), QStringLiteral("a")); // a NUL ends the value, the bytes stay
 }
 
 TEST(IniFileWrite, UnchangedContentsComeBackByteForByte) {

@@ -323,6 +323,43 @@ TEST_F(SettingsStoreTest, GbkPathsAndLabelsSurviveARoundTrip) {
     expectSameSettings(readSettings(IniFile(file.contents()), onDisk), settings);
 }
 
+// The UTF-16 LE form of a file's text, with its byte-order mark.
+QByteArray utf16(const QString& text) {
+    QByteArray bytes("\xff\xfe", 2);
+    for (const QChar unit : text)
+        bytes.append(char(unit.unicode() & 0xff)).append(char(unit.unicode() >> 8));
+    return bytes;
+}
+
+// A PROC.INI saved in UTF-16 by an editor: read, and written back at close in UTF-16 alone.
+TEST_F(SettingsStoreTest, AUtf16FileIsReadAndStaysUtf16) {
+    const QString path = folder.filePath("PROC.INI");
+    const QString program = makeFile("看门€.bin");
+    const QString source = makeFile("源😀.bin");
+    const QString text = QString(exampleFile)
+                             .replace("C:\\Tools\\watch.exe", program)
+                             .replace("D:\\Release\\app.exe", source)
+                             .replace("\n", "\r\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(utf16(text));
+    }
+    platform::Os& os = platform::systemOs();
+    StoredSettings settings = readSettings(loadSettingsFile(os, path), onDisk);
+    ASSERT_EQ(settings.monitor.size(), 1u);
+    EXPECT_EQ(settings.monitor[0].path, program);
+    EXPECT_EQ(settings.monitor[0].label, QStringLiteral("看门程序"));
+    ASSERT_EQ(settings.updates.size(), 1u);
+    EXPECT_EQ(settings.updates[0].source, source);
+
+    settings.monitor[0].label = QStringLiteral("新€");
+    saveSettingsFile(os, path, settings);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), utf16(QString(text).replace(QStringLiteral("Text0=看门程序"), QStringLiteral("Text0=新€"))));
+}
+
 // ---- hostile input ------------------------------------------------------------------------------
 
 TEST_F(SettingsStoreTest, RandomBytesLoadDefaultsAndTakeTheWrittenSettings) {

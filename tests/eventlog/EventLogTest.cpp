@@ -131,7 +131,7 @@ TEST_F(EventLogTest, ChineseNamesComeBackUnchanged) {
     const QString names[] = {
         QStringLiteral(" 拷贝文件〖/home/用户/源/程序.bin〗到〖/opt/目标/程序.bin〗成功！"),
         QStringLiteral(" 运行程序〖/usr/local/bin/计算器 二号〗。"),
-        QStringLiteral(" 删除文件〖/tmp/𠀀字.txt〗成功！"), // outside GBK: kept through GB18030
+        QStringLiteral(" 删除文件〖/tmp/5€字.txt〗成功！"), // the euro sign is the byte 0x80
     };
     log.openAtStart();
     for (const auto& message : names) {

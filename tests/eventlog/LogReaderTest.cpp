@@ -174,9 +174,9 @@ TEST_F(LogReaderTest, ResetMakesTheNextReloadWhole) {
     EXPECT_EQ(update.text, QStringLiteral("a\nb\n"));
 }
 
-// Every cut through two- and four-byte characters and through CR LF: the pieces join to the right text.
+// Every cut through two-byte characters and through CR LF: the pieces join to the right text.
 TEST_F(LogReaderTest, AReloadBoundaryInsideACharacterOrALineEndIsHarmless) {
-    const QString text = QStringLiteral("〖记事本〗😀\r\n第二行\r\n");
+    const QString text = QStringLiteral("〖记事本〗5€\r\n第二行\r\n");
     const QByteArray bytes = text::toGbk(text);
     for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -188,7 +188,7 @@ TEST_F(LogReaderTest, AReloadBoundaryInsideACharacterOrALineEndIsHarmless) {
 
         EXPECT_FALSE(second.wholeFile);
         EXPECT_FALSE(first.text.contains(u'\r'));
-        EXPECT_EQ(first.text + second.text, QStringLiteral("〖记事本〗😀\n第二行\n"));
+        EXPECT_EQ(first.text + second.text, QStringLiteral("〖记事本〗5€\n第二行\n"));
     }
 }
 

@@ -129,8 +129,9 @@ TEST(BuiltPeFiles, AnEntryRunningPastItsSectionIsRefused) {
     }
 }
 
-// Strings as the ANSI functions give them: any type but binary is text, and a lone surrogate,
-// which no code page holds, comes out as "?".
+// Strings as the ANSI functions give them: any type but binary is text, and what code page 936
+// cannot hold (a lone surrogate, a character outside the basic plane) comes out as "?" for
+// each UTF-16 unit, as the system writes it.
 TEST(BuiltPeFiles, StringsReadAsTheAnsiFunctionsGiveThem) {
     const struct {
         const char* what;
@@ -145,8 +146,9 @@ TEST(BuiltPeFiles, StringsReadAsTheAnsiFunctionsGiveThem) {
         {"a lone high surrogate", QStringView(u"a\xD800z").toString(), 1, QStringLiteral("a?z")},
         {"a lone low surrogate", QStringView(u"a\xDC00z").toString(), 1, QStringLiteral("a?z")},
         {"a high surrogate at the end", QStringView(u"ab\xD840").toString(), 1, QStringLiteral("ab?")},
-        {"two high surrogates, then a pair", QStringView(u"\xD800\xD840\xDC00!").toString(), 1, QStringLiteral("?𠀀!")},
-        {"a pair stays whole", QStringLiteral("𠀀"), 1, QStringLiteral("𠀀")},
+        {"two high surrogates, then a pair", QStringView(u"\xD800\xD840\xDC00!").toString(), 1, QString(3, u'?') + u'!'},
+        {"a pair is two units", QStringLiteral("𠀀"), 1, QStringLiteral("??")},
+        {"the euro sign is held", QStringLiteral("5€"), 1, QStringLiteral("5€")},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);

@@ -42,17 +42,18 @@ QString ask(const TVerInfoRes& info, const QString& question) {
 
 TEST(VersionReader, AnswersLikeTheAnsiVersionFunctions) {
     const Answer answers[] = {
-        // Every predefined string, in index order, and one by name; UTF-16 comes out whole.
+        // Every predefined string, in index order, and one by name; as code page 936 holds them, so a
+        // character it lacks comes out as '?' (for each UTF-16 unit).
         {"strings.exe", "0", QStringLiteral("塔沃内尔软件公司")},
         {"strings.exe", "1", QStringLiteral("进程查看器")},
         {"strings.exe", "2", QStringLiteral("1.2.3.4")},
         {"strings.exe", "3", QStringLiteral("tarvonel")},
-        {"strings.exe", "4", QStringLiteral("© 2024 塔沃内尔")},
-        {"strings.exe", "5", QStringLiteral("Tarvonel™")},
+        {"strings.exe", "4", QStringLiteral("? 2024 塔沃内尔")},
+        {"strings.exe", "5", QStringLiteral("Tarvonel?")},
         {"strings.exe", "6", QStringLiteral("strings.exe")},
         {"strings.exe", "7", QStringLiteral("Tarvonel 工具")},
         {"strings.exe", "8", QStringLiteral("5.6 测试版")},
-        {"strings.exe", "9", QStringLiteral("注释 with 𠀀 outside the basic plane")},
+        {"strings.exe", "9", QStringLiteral("注释 with ?? outside the basic plane")},
         {"strings.exe", "10", QString()},
         {"strings.exe", "Author", QStringLiteral("王小明")},
         {"strings.exe", "aUTHOR", QStringLiteral("王小明")}, // keys match without regard to case
