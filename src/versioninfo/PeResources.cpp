@@ -18,8 +18,14 @@ using littleendian::u32;
 
 constexpr std::uint32_t versionResourceType = 16;
 constexpr std::uint32_t versionResourceName = 1;
-// Neutral first, then the program's own language, then US English, as the system's resource lookup prefers.
-constexpr std::array<std::uint32_t, 3> preferredLanguages = {0x0000, 0x0804, 0x0409};
+// The languages the system's version functions try, in order, for a program on a Simplified
+// Chinese desktop: they ask the loader for the neutral language (FindResource, LANG_NEUTRAL /
+// SUBLANG_NEUTRAL), which tries neutral, then the thread's and the user's language (0x0804), then
+// that language with a neutral sublanguage (0x0004), then the system's (the same two), then US
+// English, and at last the first entry of the directory. This is the order of the loader's
+// LdrFindResource_U as Wine's ntdll (resource.c, find_entry) reproduces it; under Wine with a zh_CN
+// locale, GetFileVersionInfo on a file with 0x0004 and 0x0409 takes 0x0004.
+constexpr std::array<std::uint32_t, 4> preferredLanguages = {0x0000, 0x0804, 0x0004, 0x0409};
 constexpr std::uint32_t highBit = 0x80000000u;
 
 struct Section {

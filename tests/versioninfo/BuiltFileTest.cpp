@@ -87,7 +87,8 @@ TEST(BuiltPeFiles, OnlyTheResourceNamedOneIsRead) {
          Outcome::Read,
          "1.0.0.0"},
         {"name 1 of another type", {{6, 1u, 0, treeWithVersion(1)}}, Outcome::NoVersionInfo, {}},
-        // Of several languages: neutral, then the program's own, then US English, else the first.
+        // Of several languages: neutral, then the program's own, then Chinese with a neutral
+        // sublanguage, then US English, else the first.
         {"neutral first",
          {{16, 1u, 0x0409, treeWithVersion(3)}, {16, 1u, 0x0000, treeWithVersion(1)}},
          Outcome::Read,
@@ -96,6 +97,18 @@ TEST(BuiltPeFiles, OnlyTheResourceNamedOneIsRead) {
          {{16, 1u, 0x0409, treeWithVersion(3)}, {16, 1u, 0x0804, treeWithVersion(2)}},
          Outcome::Read,
          "2.0.0.0"},
+        {"neutral Chinese before English",
+         {{16, 1u, 0x0409, treeWithVersion(3)}, {16, 1u, 0x0004, treeWithVersion(5)}},
+         Outcome::Read,
+         "5.0.0.0"},
+        {"Chinese before neutral Chinese",
+         {{16, 1u, 0x0004, treeWithVersion(5)}, {16, 1u, 0x0804, treeWithVersion(2)}},
+         Outcome::Read,
+         "2.0.0.0"},
+        {"neither: the first, not Traditional Chinese",
+         {{16, 1u, 0x0407, treeWithVersion(4)}, {16, 1u, 0x0404, treeWithVersion(6)}},
+         Outcome::Read,
+         "4.0.0.0"},
         {"only German", {{16, 1u, 0x0407, treeWithVersion(4)}}, Outcome::Read, "4.0.0.0"},
     };
     for (const auto& entry : cases) {
