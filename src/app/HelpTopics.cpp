@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/ExecuteFile.h"
+#include "text/ShownName.h"
 
 namespace tarvonel {
 
@@ -22,7 +23,7 @@ QString whyNotTheHelpFile(int result) {
 }
 
 QString whyNotThePages(int result, const QString& pages) {
-    const QString named = QStringLiteral("帮助页【") + pages + QStringLiteral("】");
+    const QString named = QStringLiteral("帮助页【") + text::shownName(pages) + QStringLiteral("】");
     switch (result) {
     case executeNotFound:
         return named + QStringLiteral("也没找到");

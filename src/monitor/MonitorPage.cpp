@@ -22,6 +22,7 @@
 #include "monitor/MonitorPass.h"
 #include "monitor/PagePassHost.h"
 #include "platform/ExecuteFile.h"
+#include "text/ShownName.h"
 #include "text/TextTrim.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"
@@ -345,7 +346,8 @@ void MonitorPage::C2Click() {
 void MonitorPage::DelButtonClick() {
     if (MonitorCurrent < 0 || MonitorCurrent >= list_.count())
         return;
-    if (!askYesNo(context_.owner, QStringLiteral("真要删除【") + list_.at(MonitorCurrent).label + QStringLiteral("】?"),
+    if (!askYesNo(context_.owner,
+                  QStringLiteral("真要删除【") + text::shownName(list_.at(MonitorCurrent).label) + QStringLiteral("】?"),
                   QStringLiteral("警告")))
         return;
     const QString path = list_.at(MonitorCurrent).path;

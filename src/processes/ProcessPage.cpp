@@ -20,6 +20,7 @@
 #include "processes/ProcessId.h"
 #include "processes/ProcessListModel.h"
 #include "processes/ProcessWalker.h"
+#include "text/ShownName.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/ImageLibrary.h"
@@ -330,7 +331,7 @@ void ProcessPage::KillButtonClick() {
     const std::optional<ListRow> asked = selectedProcess();
     if (!asked)
         return;
-    if (!askYesNo(this, QStringLiteral("你真的想终止【") + asked->name + QStringLiteral("】吗?"),
+    if (!askYesNo(this, QStringLiteral("你真的想终止【") + text::shownName(asked->name) + QStringLiteral("】吗?"),
                   QStringLiteral("警告")))
         return;
     // A timed refresh may have rebuilt the list while the question was open.
@@ -346,8 +347,8 @@ void ProcessPage::KillButtonClick() {
         ProcListView->selectionModel()->clear();
         log_.append(logText::processEnded(asked->name));
     } else {
-        showMessage(this, QStringLiteral("无法终止【") + row->name + QStringLiteral("】"), QStringLiteral("注意"),
-                    BoxIcon::Error);
+        showMessage(this, QStringLiteral("无法终止【") + text::shownName(row->name) + QStringLiteral("】"),
+                    QStringLiteral("注意"), BoxIcon::Error);
     }
 }
 
@@ -360,7 +361,8 @@ void ProcessPage::DelItemClick() {
     const std::optional<platform::FileIdentity> running =
         processId ? os_.runningFile(*processId, noted->path) : std::nullopt;
     KillButtonClick();
-    if (!askYesNo(this, QStringLiteral("真的要删除【") + noted->name + QStringLiteral("】吗?"), QStringLiteral("警告")))
+    if (!askYesNo(this, QStringLiteral("真的要删除【") + text::shownName(noted->name) + QStringLiteral("】吗?"),
+                  QStringLiteral("警告")))
         return;
     // A bare name is no path: deleting a file of that name in the current folder would hit the wrong file.
     if (running && isDeletablePath(noted->path) && os_.deleteFile(noted->path, *running)) {
@@ -368,7 +370,7 @@ void ProcessPage::DelItemClick() {
         showMessage(this, QStringLiteral("删除文件成功!"), QStringLiteral("注意"), BoxIcon::Information);
     } else {
         showMessage(this,
-                    QStringLiteral("无法删除【") + noted->path + QStringLiteral("】\n\n") +
+                    QStringLiteral("无法删除【") + text::shownName(noted->path) + QStringLiteral("】\n\n") +
                         QStringLiteral("请检查文件属性是否只读？"),
                     QStringLiteral("错误"), BoxIcon::Error);
     }

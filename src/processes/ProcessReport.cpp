@@ -6,6 +6,7 @@
 #include "processes/ProcessId.h"
 #include "text/DateTimeText.h"
 #include "text/Gbk.h"
+#include "text/ShownName.h"
 
 namespace tarvonel {
 
@@ -47,12 +48,13 @@ void ProcessReport::addProcess(const ListRow& row) {
     const std::optional<std::uint32_t> processId = parseProcessId(row.id);
     if (!processId)
         return;
-    ProcReport << row.path + QStringLiteral("   ") + row.id;
+    // A name's control characters as escapes: a line break in a file name must not split its row.
+    ProcReport << text::shownName(row.path) + QStringLiteral("   ") + row.id;
     moduleRows.emplace();
     for (const platform::ModuleEntry& entry : walk_(*processId)) {
         // The ID column names the owning process, not the module.
         moduleRows->push_back({fileNamePart(entry.module), formatProcessId(entry.processId), entry.exePath});
-        ProcReport << AddChr(3, QStringLiteral(" ")) + entry.exePath;
+        ProcReport << AddChr(3, QStringLiteral(" ")) + text::shownName(entry.exePath);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "BuildInfo.h"
 #include "processes/ProcessListModel.h"
 #include "processes/ProcessPage.h"
+#include "text/ShownName.h"
 #include "widgets/TextSaveDialog.h"
 #include "widgets/MessageBox.h"
 #include "widgets/RunModal.h"
@@ -138,14 +139,14 @@ void ReportCommands::SaveBitBtnClick() {
     SaveToTxt();
     // Whatever file stands under that name is asked about, whatever its date.
     if (os_.fileIdentity(fileName) && !os_.folderExists(fileName) &&
-        !askYesNo(owner_, QStringLiteral("文件【") + fileName + QStringLiteral("】已经存在,要覆盖吗?"),
+        !askYesNo(owner_, QStringLiteral("文件【") + text::shownName(fileName) + QStringLiteral("】已经存在,要覆盖吗?"),
                   QStringLiteral("注意")))
         return;
     try {
         os_.writeFileAtomically(fileName, report_.fileBytes());
     } catch (const std::exception&) {
-        showMessage(owner_, QStringLiteral("无法建立文件【") + fileName + QStringLiteral("】"), QStringLiteral("错误"),
-                    BoxIcon::Error);
+        showMessage(owner_, QStringLiteral("无法建立文件【") + text::shownName(fileName) + QStringLiteral("】"),
+                    QStringLiteral("错误"), BoxIcon::Error);
         return;
     }
     showMessage(owner_, QStringLiteral("文件保存成功!"), QStringLiteral("成功"), BoxIcon::Information);

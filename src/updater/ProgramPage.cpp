@@ -24,6 +24,7 @@
 #include "lists/UpdateList.h"
 #include "platform/ExecuteFile.h"
 #include "platform/Os.h"
+#include "text/ShownName.h"
 #include "text/TextTrim.h"
 #include "updater/BackgroundCopier.h"
 #include "updater/PathFunctions.h"
@@ -327,7 +328,8 @@ void ProgramPage::OkBitBtnClick() {
 void ProgramPage::DelBitBtnClick() {
     if (!isRow(UpdateCurrent))
         return;
-    const QString question = QStringLiteral("真要删除【") + list_.at(UpdateCurrent).label + QStringLiteral("】?");
+    const QString question =
+        QStringLiteral("真要删除【") + text::shownName(list_.at(UpdateCurrent).label) + QStringLiteral("】?");
     if (!askYesNo(context_.owner, question, QStringLiteral("警告")))
         return;
     // The window may have closed (from the tray) while the question was open: its list is saved.

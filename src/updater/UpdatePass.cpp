@@ -6,6 +6,7 @@
 #include "lists/UpdateList.h"
 #include "platform/ExecuteFile.h"
 #include "platform/Os.h"
+#include "text/ShownName.h"
 #include "updater/UpdateCase.h"
 
 namespace tarvonel {
@@ -13,7 +14,7 @@ namespace tarvonel {
 namespace updateText {
 
 QString question(const QString& destination) {
-    return QStringLiteral("文件 ") + destination + QStringLiteral(" 已存在,要覆盖吗?");
+    return QStringLiteral("文件 ") + text::shownName(destination) + QStringLiteral(" 已存在,要覆盖吗?");
 }
 const QString copyFailedBox = QStringLiteral("拷贝文件失败!");
 const QString openFailedBox = QStringLiteral("打开文件失败!");

@@ -13,6 +13,7 @@
 
 #include "platform/FileDate.h"
 #include "platform/Os.h"
+#include "text/ShownName.h"
 #include "versioninfo/FileDateText.h"
 #include "versioninfo/TVerInfoRes.h"
 #include "widgets/Controls.h"
@@ -115,7 +116,7 @@ void TMainForm::loadFile(bool nameFromRow) {
     // would show some other file of that name.
     const bool bareName = nameFromRow && !QDir::isAbsolutePath(VersionFileName);
     if (bareName || !os_.isExistingFile(VersionFileName)) {
-        showMessage(this, QStringLiteral("File ") + VersionFileName + QStringLiteral(" not found!"),
+        showMessage(this, QStringLiteral("File ") + text::shownName(VersionFileName) + QStringLiteral(" not found!"),
                     QStringLiteral("Error"), BoxIcon::Error);
         FileNameEdit->setFocus();
         return;

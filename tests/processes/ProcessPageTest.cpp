@@ -234,6 +234,27 @@ void ProcessPageTest::endingRemovesTheRowWithoutRebuildAndLogs() {
     QCOMPARE(s.page->DllListView->topLevelItem(0)->text(2), shownModule);
 }
 
+// A file name is data: a process named with a line break is asked about, ended and logged with
+// the break shown as an escape, so that it starts no line of the log and no line of the box.
+void ProcessPageTest::aNameWithALineBreakForgesNoLogLineAndNoBoxLine() {
+    Setup s;
+    const QString forged = QStringLiteral("2027年1月1日 0:00:00 启动〖tarvonel〗。");
+    const std::uint32_t id = s.children.start(s.children.copySleeper(QStringLiteral("evil\r\n") + forged));
+    s.page->RefreshButtonClick();
+    select(s.page, id);
+    QCOMPARE(s.page->selectedProcess()->name, QStringLiteral("evil\r\n") + forged); // the row keeps the name
+
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::Yes);
+    s.page->KillButton->click();
+    QCOMPARE(answerer.boxes().size(), size_t(1));
+    QCOMPARE(answerer.boxes()[0].text, QStringLiteral("你真的想终止【evil\\r\\n") + forged + QStringLiteral("】吗?"));
+    QVERIFY(s.children.hasEnded(id));
+    QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 杀掉进程页进程〖evil\\r\\n") + forged + QStringLiteral("〗。")), 1);
+    for (const QString& line : s.folder.logLines())
+        QVERIFY2(!line.startsWith(forged) && !line.contains(u'\n') && !line.contains(u'\r'), qPrintable(line));
+}
+
 void ProcessPageTest::refusedEndGivesItsMessageAndNoLogLine() {
     RefusingOs refusing;
     Setup s(refusing);

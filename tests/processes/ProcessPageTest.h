@@ -9,6 +9,7 @@ private slots:
     void choosingARowShowsItsModules();
     void endingRemovesTheRowWithoutRebuildAndLogs();
     void refusedEndGivesItsMessageAndNoLogLine();
+    void aNameWithALineBreakForgesNoLogLineAndNoBoxLine();
     void aKernelThreadCannotBeEnded();
     void deleteQuestionFollowsANo();
     void bareNameIsNeverDeleted();

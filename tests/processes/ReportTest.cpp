@@ -277,6 +277,28 @@ TEST(ProcessReportOnThisMachine, EveryProcessWithItsModules) {
         EXPECT_EQ(shown.id, rows.back().id);
 }
 
+// A file name is data: one with a line break and a tab neither splits its row nor makes a line
+// of its own in the saved report; the module list keeps the name as it is.
+TEST(ProcessReportOnThisMachine, ANameWithALineBreakSplitsNoRow) {
+    QTemporaryDir folder;
+    const Sleeper forger(folder.filePath(QStringLiteral("evil\r\n2027年 FAKE\tLINE")));
+    ASSERT_GT(forger.id(), 0u);
+    ProcessReport report([](std::uint32_t id) { return platform::systemOs().walkModules(id); }, maker);
+    report.SaveToTxt({row(forger.path(), forger.id())}, when);
+
+    QStringList lines = text::fromGbk(report.fileBytes()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.takeLast(), QString());
+    const QString shown = folder.filePath(QStringLiteral("evil\\r\\n2027年 FAKE\\tLINE"));
+    EXPECT_EQ(lines.count(shown + "   " + formatProcessId(forger.id())), 1);
+    EXPECT_GE(lines.count("   " + shown), 1);
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r') || line.contains(u'\t')) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(QStringLiteral("2027年"))) << line.toStdString();
+    }
+    ASSERT_TRUE(report.moduleRows.has_value());
+    EXPECT_EQ(report.moduleRows->front().path, forger.path());
+}
+
 TEST(ProcessReportOnThisMachine, TheModuleListEndsWithTheLastRowsProcess) {
     QTemporaryDir folder;
     const Sleeper first(folder.filePath("first"));
