@@ -95,7 +95,7 @@ public:
     virtual ~Os() = default;
 
     // --- files -----------------------------------------------------------------------------
-    // True for a regular file whose modification time fits a DOS date (1980-2107); never for a folder.
+    // True for a regular file, whatever its date (mtime 0 is common); never for a folder.
     virtual bool isExistingFile(const QString& path) const = 0;
     // True when the path names a folder.
     virtual bool folderExists(const QString& path) const = 0;

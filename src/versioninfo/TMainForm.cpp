@@ -150,7 +150,7 @@ void TMainForm::FormShow() {
     AddInfoRow(QStringLiteral("Product Version"), info.GetProductVersion());
     AddInfoRow(QStringLiteral("File Flags"), info.FileFlags().join(QStringLiteral(", ")));
     AddInfoRow(QStringLiteral("Operating System"), info.GetFileOS());
-    AddInfoRow(QStringLiteral("DateTime"), formatFileDate(getfiledate(os_, VersionFileName)));
+    AddInfoRow(QStringLiteral("DateTime"), formatFileDate(shownFileDate(getfiledate(os_, VersionFileName))));
 }
 
 void TMainForm::AddInfoRow(const QString& key, const QString& value) {

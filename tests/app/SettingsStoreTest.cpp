@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -321,6 +322,24 @@ TEST_F(SettingsStoreTest, GbkPathsAndLabelsSurviveARoundTrip) {
     writeSettings(file, settings);
     ASSERT_TRUE(file.contents().contains(text::toGbk("Text0=薦]腫[\r\n")));
     expectSameSettings(readSettings(IniFile(file.contents()), onDisk), settings);
+}
+
+// A listed file dated 1970 (mtime 0, as reproducible builds and packages leave it) is a file: its
+// rows stay, and are written back at close.
+TEST_F(SettingsStoreTest, AFileOfAnyDateKeepsItsRows) {
+    const QString old = makeFile("old.bin");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(0), QFileDevice::FileModificationTime));
+    }
+    StoredSettings settings;
+    settings.monitor.push_back({old, "old", "1", {}});
+    settings.updates.push_back({old, folder.filePath("to/"), "old", {}});
+    IniFile file;
+    writeSettings(file, settings);
+    const StoredSettings read = readSettings(IniFile(file.contents()), onDisk);
+    expectSameSettings(read, settings);
 }
 
 // The UTF-16 LE form of a file's text, with its byte-order mark.

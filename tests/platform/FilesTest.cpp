@@ -78,7 +78,8 @@ protected:
 
 // ---- isExistingFile, folderExists ---------------------------------------------------------
 
-TEST_F(Files, ExistingFileMeansARegularFileWithADosDate) {
+// Any regular file, whatever its date: files dated 1970 (mtime 0) are common.
+TEST_F(Files, ExistingFileMeansARegularFileWhateverItsDate) {
     writeFile(path("plain.exe"), "x");
     writeFile(path("empty"), "");
     ASSERT_TRUE(QDir(folder.path()).mkdir("folder"));
@@ -89,7 +90,8 @@ TEST_F(Files, ExistingFileMeansARegularFileWithADosDate) {
         const char* name;
         int year, month, day, hour, minute, second;
     };
-    const Dated dates[] = {{"1975", 1975, 6, 15, 12, 0, 0},
+    const Dated dates[] = {{"1970", 1970, 1, 1, 0, 0, 0},
+                           {"1975", 1975, 6, 15, 12, 0, 0},
                            {"first-dos-second", 1980, 1, 1, 0, 0, 0},
                            {"last-second-1979", 1979, 12, 31, 23, 59, 59},
                            {"last-dos-second", 2107, 12, 31, 23, 59, 59},
@@ -112,12 +114,13 @@ TEST_F(Files, ExistingFileMeansARegularFileWithADosDate) {
         {path("dangling-link"), false},
         {path("missing"), false},
         {QString(), false},
-        {path("1975"), false},
+        {path("1970"), true},
+        {path("1975"), true},
         {path("first-dos-second"), true},
-        {path("last-second-1979"), false},
+        {path("last-second-1979"), true},
         {path("last-dos-second"), true},
-        {path("first-second-2108"), false},
-        {path("2110"), false},
+        {path("first-second-2108"), true},
+        {path("2110"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

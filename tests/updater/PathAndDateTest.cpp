@@ -134,6 +134,10 @@ TEST_F(FileDate, LocalTimeCutToEvenSecondsAsDaysSince1899) {
         {utc(2024, 6, 30, 20, 0, 1), 0, dayAndTime(45474, 4, 0, 0)},
         {utc(1979, 12, 31, 16, 0, 0), 0, dayAndTime(29221, 0, 0, 0)},      // the first DOS date, locally
         {utc(2107, 12, 31, 15, 59, 59), 0, dayAndTime(75971, 23, 59, 58)}, // the last one
+        // Outside the DOS range the date is the file's own, so comparisons hold.
+        {0, 0, dayAndTime(25569, 8, 0, 0)},                                // 1970, mtime 0
+        {utc(1979, 12, 31, 15, 59, 59), 0, dayAndTime(29220, 23, 59, 58)}, // 1979 locally
+        {utc(2107, 12, 31, 16, 0, 1), 0, dayAndTime(75972, 0, 0, 0)},      // 2108 locally
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -148,12 +152,19 @@ TEST_F(FileDate, WhatIsNoExistingFileIsLaterThanAnyFile) {
     const QString linkedFile = fileModifiedAt("target", utc(2024, 3, 15, 5, 45, 30));
     ASSERT_TRUE(QFile::link(linkedFile, path("link")));
     ASSERT_TRUE(QFile::link(path("gone"), path("dangling")));
-    const QString tooOld = fileModifiedAt("old", utc(1979, 12, 31, 15, 59, 59)); // 23:59:59 local, 1979
-    const QString tooNew = fileModifiedAt("new", utc(2107, 12, 31, 16, 0, 0));   // 2108 locally
 
     EXPECT_DOUBLE_EQ(getfiledate(os_, path("link")), dayAndTime(45366, 13, 45, 30)); // through the link
-    for (const QString& notAFile : {QString(), path("missing"), folder, path("dangling"), tooOld, tooNew})
+    for (const QString& notAFile : {QString(), path("missing"), folder, path("dangling")})
         EXPECT_EQ(getfiledate(os_, notAFile), 2147483647.0) << notAFile.toStdString();
+}
+
+// Where a date is shown, one outside the DOS range is shown as its nearest DOS date.
+TEST(ShownFileDate, ClampedToTheDosRange) {
+    EXPECT_DOUBLE_EQ(shownFileDate(dayAndTime(25569, 8, 0, 0)), 29221.0);
+    EXPECT_DOUBLE_EQ(shownFileDate(dayAndTime(29221, 0, 0, 2)), dayAndTime(29221, 0, 0, 2));
+    EXPECT_DOUBLE_EQ(shownFileDate(dayAndTime(45366, 13, 45, 30)), dayAndTime(45366, 13, 45, 30));
+    EXPECT_DOUBLE_EQ(shownFileDate(dayAndTime(80000, 1, 0, 0)), dayAndTime(75971, 23, 59, 58));
+    EXPECT_EQ(shownFileDate(2147483647.0), 2147483647.0); // no file stays no file
 }
 
 // ---- the case of one row -----------------------------------------------------------------------

@@ -175,6 +175,15 @@ void FileVersionWindowTest::listing_data() {
                QStringLiteral("Operating System=Unknown"),
                QStringLiteral("DateTime=2024/3/5 14:07:08"),
            });
+    // A file dated 1970 (mtime 0, as reproducible builds leave it) is found; its date is shown clamped.
+    QTest::newRow("dated 1970") << "second.dll" << QDateTime::fromSecsSinceEpoch(0)
+                                << QStringList({
+                                       QStringLiteral("File Version=65535.65535.65535.65535"),
+                                       QStringLiteral("Product Version=0.65535.1.32768"),
+                                       QStringLiteral("File Flags=Pre-release, Debug"),
+                                       QStringLiteral("Operating System=Unknown"),
+                                       QStringLiteral("DateTime=1980/1/1"),
+                                   });
     QTest::newRow("no translation table") << "nolang.dll" << afternoon << QStringList();
     QTest::newRow("no fixed file information") << "nofixed.dll" << afternoon << QStringList();
 }

@@ -93,14 +93,6 @@ private:
     QString path_;
 };
 
-bool fitsDosDate(time_t modified) {
-    struct tm local {};
-    if (!localtime_r(&modified, &local))
-        return false;
-    const int year = local.tm_year + 1900;
-    return year >= 1980 && year <= 2107;
-}
-
 // Appending follows a link at the log's name only where the writer would.
 Fd openEntryForAppend(const QString& path, int flags) {
     const linux_detail::FolderEntry entry = linux_detail::openEntry(path);
@@ -116,7 +108,7 @@ bool LinuxOs::isExistingFile(const QString& path) const {
     struct stat info {};
     if (::stat(nativePath(path).constData(), &info) != 0)
         return false;
-    return S_ISREG(info.st_mode) && fitsDosDate(info.st_mtim.tv_sec);
+    return S_ISREG(info.st_mode);
 }
 
 bool LinuxOs::folderExists(const QString& path) const {
