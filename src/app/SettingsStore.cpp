@@ -1,5 +1,9 @@
 #include "app/SettingsStore.h"
 
+#include <QDir>
+
+#include "platform/ErrorReason.h"
+#include "text/ShownName.h"
 #include "text/TextTrim.h"
 
 namespace tarvonel {
@@ -117,18 +121,38 @@ void writeSettings(IniFile& file, const StoredSettings& settings) {
     file.writeString(safeSection, QStringLiteral("Password"), settings.passwordDigest);
 }
 
-IniFile loadSettingsFile(platform::Os& os, const QString& path) {
+IniFile loadSettingsFile(platform::Os& os, const QString& path, std::optional<OsError>* unreadable) {
     try {
         return IniFile(os.readWholeFile(path).value_or(QByteArray()));
-    } catch (const OsError&) {
+    } catch (const OsError& error) {
+        if (unreadable)
+            unreadable->emplace(error);
         return IniFile();
     }
 }
 
 void saveSettingsFile(platform::Os& os, const QString& path, const StoredSettings& settings) {
-    IniFile file(os.readWholeFile(path).value_or(QByteArray()));
+    std::optional<QByteArray> stored;
+    try {
+        stored = os.readWholeFile(path);
+    } catch (const OsError& error) {
+        throw SettingsUnreadableError(error.what(), error.code());
+    }
+    IniFile file(stored.value_or(QByteArray()));
     writeSettings(file, settings);
     os.writeFileAtomically(path, file.contents(), platform::FileAccess::OwnerOnly);
+}
+
+QString unreadableSettingsMessage(const QString& path, const OsError& error) {
+    return QStringLiteral("设置文件【%1】无法读取（%2），这次运行使用默认设置，关闭时也不会覆盖它。")
+        .arg(text::shownName(QDir::toNativeSeparators(path)), platform::readErrorReason(error));
+}
+
+QString unsavedSettingsMessage(const QString& path, const OsError& error) {
+    const bool unreadable = dynamic_cast<const SettingsUnreadableError*>(&error) != nullptr;
+    return QStringLiteral("设置文件【%1】无法%2（%3），这次运行中更改的设置没有保存！")
+        .arg(text::shownName(QDir::toNativeSeparators(path)), unreadable ? QStringLiteral("读取") : QStringLiteral("写入"),
+             unreadable ? platform::readErrorReason(error) : platform::errorReason(error));
 }
 
 } // namespace tarvonel

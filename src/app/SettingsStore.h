@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "app/IniFile.h"
 #include "app/StoredSettings.h"
@@ -20,13 +21,25 @@ StoredSettings readSettings(const IniFile& file, const ExistingFileTest& isExist
 // rows beyond the new counts are left in place.
 void writeSettings(IniFile& file, const StoredSettings& settings);
 
+// The settings file is there but cannot be read.
+class SettingsUnreadableError : public OsError {
+public:
+    using OsError::OsError;
+};
+
 // The settings file at `path` as it stands; an empty one when there is none, or when it cannot be
-// read (the defaults apply then, silently).
-IniFile loadSettingsFile(platform::Os& os, const QString& path);
+// read: the defaults apply then, and `unreadable` (when given) holds why.
+IniFile loadSettingsFile(platform::Os& os, const QString& path, std::optional<OsError>* unreadable = nullptr);
 
 // Writes `settings` into the file as it now stands, so that what other programs keep there stays,
 // and replaces it, readable by its owner only. A file that is there but cannot be read is left
-// alone and OsError thrown: one made from defaults would lose all it holds.
+// alone and SettingsUnreadableError thrown: one made from defaults would lose all it holds.
+// Other failures throw OsError.
 void saveSettingsFile(platform::Os& os, const QString& path, const StoredSettings& settings);
+
+// What the user is told, naming the file and the cause: at start, when the file cannot be read;
+// at close, when the settings could not be saved (read or written).
+QString unreadableSettingsMessage(const QString& path, const OsError& error);
+QString unsavedSettingsMessage(const QString& path, const OsError& error);
 
 } // namespace tarvonel

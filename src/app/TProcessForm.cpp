@@ -38,7 +38,6 @@
 #include "app/WindowKeeper.h"
 #include "eventlog/LogPage.h"
 #include "monitor/MonitorPage.h"
-#include "platform/ErrorReason.h"
 #include "platform/ExecuteFile.h"
 #include "processes/ProcessPage.h"
 #include "processes/ReportCommands.h"
@@ -268,7 +267,10 @@ void TProcessForm::FormCreate() {
     // handler enables CancelButton, which the page itself leaves disabled.
     ControlTabSheet->AppEditChange();
 
-    SettingsFile.emplace(loadSettingsFile(os_, settingsPath()));
+    std::optional<OsError> unreadable;
+    SettingsFile.emplace(loadSettingsFile(os_, settingsPath(), &unreadable));
+    if (unreadable)
+        reportUnreadableSettings(*unreadable);
     const StoredSettings settings =
         readSettings(*SettingsFile, [this](const QString& path) { return os_.isExistingFile(path); });
     applySettings(settings);
@@ -396,10 +398,20 @@ void TProcessForm::closeOnRequest() {
         close();
 }
 
+// Told at start, not only at close: a whole run on defaults must not pass unseen. The message stays
+// in the status bar; a hidden window says it from the tray, once the tray has the icon.
+void TProcessForm::reportUnreadableSettings(const OsError& error) {
+    const QString text = unreadableSettingsMessage(settingsPath(), error);
+    statusBar()->showMessage(text);
+    QTimer::singleShot(0, this, [this, text] {
+        if (!isVisible() && TrayIcon && TrayIcon->isVisible())
+            TrayIcon->showMessage(programName, text, QSystemTrayIcon::Warning);
+    });
+}
+
 // Never a silent loss: the user learns that this run's changes are gone, and why.
 void TProcessForm::reportUnsavedSettings(const OsError& error) {
-    const QString text = QStringLiteral("设置文件【%1】无法写入（%2），这次运行中更改的设置没有保存！")
-                             .arg(QDir::toNativeSeparators(settingsPath()), platform::errorReason(error));
+    const QString text = unsavedSettingsMessage(settingsPath(), error);
     if (closingOnRequest_) {
         std::fprintf(stderr, "tarvonel: %s\n", text.toLocal8Bit().constData());
         return;

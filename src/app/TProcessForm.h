@@ -138,6 +138,7 @@ private:
     void desktopMenuChoice(QAction* drawnItem);
     void coverContents(bool covered);
     void reportUnsavedSettings(const OsError& error);
+    void reportUnreadableSettings(const OsError& error);
     void showHint(const QString& hint);
 
     platform::Os& os_;

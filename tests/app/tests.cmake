@@ -26,3 +26,7 @@ tarvonel_unit_test(window_life_tests SOURCES app/WindowLifeTest.cpp LIBS tarvone
 tarvonel_window_test(window_keeper_tests
     SOURCES app/WindowKeeperTest.cpp app/WindowKeeperTest.h app/WindowKeeperTestMain.cpp app/TrayFixture.h)
 target_compile_definitions(window_life_tests PRIVATE TARVONEL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+
+# A PROC.INI that cannot be read: said at start and at close, with its real cause.
+tarvonel_window_test(settings_notice_tests
+    SOURCES app/SettingsNoticeTest.cpp app/SettingsNoticeTest.h app/SettingsNoticeTestMain.cpp)
