@@ -1,5 +1,6 @@
 #include "monitor/ProgramName.h"
 
+#include "platform/PathName.h"
 #include "processes/ProcessRows.h"
 
 namespace tarvonel::monitor {

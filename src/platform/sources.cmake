@@ -2,6 +2,7 @@
 add_library(tarvonel_platform STATIC
     ${PROJECT_SOURCE_DIR}/src/platform/ExecuteFile.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/FileDate.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/PathName.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/linux/LinuxOs.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/linux/LinuxFiles.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/linux/FileRemoval.cpp

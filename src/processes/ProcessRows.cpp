@@ -6,8 +6,6 @@
 
 namespace tarvonel {
 
-QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
 ListRow processRow(const platform::ProcessEntry& entry) {
     // A bare name is the name as it stands, slashes and all ("kworker/0:1").
     const QString name = QDir::isAbsolutePath(entry.exeFile) ? fileNamePart(entry.exeFile) : entry.exeFile;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/Os.h"
+#include "platform/PathName.h"
 
 namespace tarvonel {
 
@@ -13,9 +14,6 @@ struct ListRow {
     QString path;
     std::uint64_t startTime = 0; // a process row's start time as the walk saw it; not shown
 };
-
-// The text after the last "/", or the whole text when there is none.
-QString fileNamePart(const QString& path);
 
 ListRow processRow(const platform::ProcessEntry& entry);
 ListRow moduleRow(const platform::ModuleEntry& entry);

@@ -33,13 +33,6 @@ QString WithBackslash(const QString& path, PathStyle style) {
     return path + QLatin1Char('\\');
 }
 
-QString fileNamePart(const QString& path, PathStyle style) {
-    for (qsizetype i = path.size(); i > 0; --i)
-        if (isSeparator(path.at(i - 1), style))
-            return path.mid(i);
-    return path;
-}
-
 bool FolderExists(const platform::Os& os, const QString& path) {
     return os.folderExists(path);
 }

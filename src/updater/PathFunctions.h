@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "platform/PathName.h"
 #include "platform/PathStyle.h"
 
 namespace tarvonel {
@@ -14,9 +15,6 @@ class Os;
 // ends in a separator (or, in the Windows style, in ":") is returned unchanged; in the Windows
 // style a lone drive letter gets ":\". The last character is a character, never a byte of one.
 QString WithBackslash(const QString& path, PathStyle style = nativePathStyle());
-
-// The file-name part of a path: what follows its last separator (in the Windows style also ":").
-QString fileNamePart(const QString& path, PathStyle style = nativePathStyle());
 
 // True when the path names a folder.
 bool FolderExists(const platform::Os& os, const QString& path);

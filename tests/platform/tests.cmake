@@ -4,6 +4,7 @@ tarvonel_unit_test(platform_tests
     SOURCES platform/FilesTest.cpp platform/InterruptedWriteTest.cpp platform/InstanceLockTest.cpp
         platform/AutostartTest.cpp platform/DesktopOpenerTest.cpp support/DesktopOpener.h platform/UserFoldersTest.cpp
     LIBS tarvonel_platform)
+tarvonel_unit_test(path_name_tests SOURCES platform/PathNameTest.cpp LIBS tarvonel_processes tarvonel_updater)
 
 # Ending a process whose ID was handed out again, in a PID namespace of the test's own.
 add_executable(pid_namespace_tests platform/PidNamespaceTest.cpp)

@@ -150,11 +150,6 @@ QList<QByteArray> readArgumentsAt(int dir, qsizetype count) {
     return arguments;
 }
 
-QByteArrayView fileNamePart(QByteArrayView path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? path : path.sliced(slash + 1);
-}
-
 bool commMatches(QByteArrayView comm, QByteArrayView name) {
     if (comm.isEmpty())
         return false;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/PathName.h"
+
 namespace tarvonel::platform::linux_detail {
 
 // Small readers for the files of one /proc/PID directory, all relative to its descriptor so that
@@ -42,8 +44,7 @@ std::optional<ProcessStat> parseStat(QByteArrayView stat);
 // The first `count` complete arguments of the process's command line; fewer when it has fewer.
 QList<QByteArray> readArgumentsAt(int dir, qsizetype count);
 
-// The text after the last "/", or the whole text when there is none.
-QByteArrayView fileNamePart(QByteArrayView path);
+using tarvonel::fileNamePart;
 
 // What the kernel appends to the path of a running or mapped file that has since been removed or
 // replaced.
