@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "text/ShownName.h"
+
 namespace tarvonel {
 
 namespace {
@@ -21,9 +23,10 @@ QVariant ProcessListModel::data(const QModelIndex& index, int role) const {
         return {};
     const ListRow& columns = rows_[static_cast<size_t>(index.row())].columns;
     switch (index.column()) {
-    case NameColumn: return columns.name;
+    // Shown decoded, escapes for control characters; the rows keep the names the system gave.
+    case NameColumn: return text::shownName(columns.name);
     case IdColumn: return columns.id;
-    case PathColumn: return columns.path;
+    case PathColumn: return text::shownName(columns.path);
     default: return {};
     }
 }

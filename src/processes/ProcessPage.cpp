@@ -246,6 +246,12 @@ ProcessListAccess ProcessPage::sharedList() {
             }};
 }
 
+QTreeWidgetItem* ProcessPage::moduleItem(const ListRow& module) {
+    auto* item = new QTreeWidgetItem(QStringList{text::shownName(module.name), module.id, text::shownName(module.path)});
+    item->setData(2, Qt::UserRole, module.path);
+    return item;
+}
+
 std::optional<QString> ProcessPage::fileForVersionWindow() const {
     if (ProcListLastUsed) {
         if (const std::optional<ListRow> process = selectedProcess())
@@ -253,7 +259,7 @@ std::optional<QString> ProcessPage::fileForVersionWindow() const {
         return std::nullopt;
     }
     if (const QList<QTreeWidgetItem*> selected = DllListView->selectedItems(); !selected.isEmpty())
-        return selected.constFirst()->text(2);
+        return selected.constFirst()->data(2, Qt::UserRole).toString();
     return std::nullopt;
 }
 
@@ -291,8 +297,7 @@ void ProcessPage::ProcListViewClick() {
     DllListView->clear();
     QList<QTreeWidgetItem*> modules;
     for (const platform::ModuleEntry& entry : os_.walkModules(*processId)) {
-        const ListRow module = moduleRow(entry);
-        modules.append(new QTreeWidgetItem(QStringList{module.name, module.id, module.path}));
+        modules.append(moduleItem(moduleRow(entry)));
     }
     DllListView->addTopLevelItems(modules);
 }

@@ -19,6 +19,7 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tarvonel {
 
@@ -99,6 +100,9 @@ public:
     // The file the version window opens with: the selected process's, or the selected module's
     // when the module list was touched last.
     std::optional<QString> fileForVersionWindow() const;
+    // A row of the module list: name and path shown decoded, the path as the system gave it kept
+    // for the version window.
+    static QTreeWidgetItem* moduleItem(const ListRow& module);
 
 signals:
     // "文件属性(&P)" of either popup menu: the file version window.

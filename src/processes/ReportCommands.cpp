@@ -126,7 +126,7 @@ void ReportCommands::SaveToTxt() {
     page_.DllListView->clear();
     QList<QTreeWidgetItem*> items;
     for (const ListRow& module : *report_.moduleRows)
-        items.append(new QTreeWidgetItem(QStringList{module.name, module.id, module.path}));
+        items.append(ProcessPage::moduleItem(module));
     page_.DllListView->addTopLevelItems(items);
 }
 

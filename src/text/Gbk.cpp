@@ -112,6 +112,20 @@ unsigned char decodeInto(QString& text, QByteArrayView bytes, qsizetype from, bo
 
 } // namespace
 
+bool isCodePage936(QByteArrayView bytes) {
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (!isLeadByte(byte))
+            continue;
+        if (at + 1 == bytes.size())
+            return false;
+        const auto trail = static_cast<unsigned char>(bytes[++at]);
+        if (pairCharacter(byte, trail) == defaultCharacter)
+            return false;
+    }
+    return true;
+}
+
 QString fromGbk(QByteArrayView bytes) {
     QString text;
     text.reserve(bytes.size());

@@ -15,6 +15,10 @@ namespace tarvonel::text {
 QByteArray toGbk(const QString& text);
 QString fromGbk(QByteArrayView bytes);
 
+// True when every byte of `bytes` belongs to a character of code page 936: fromGbk gives no '?'
+// that was not there, and toGbk gives the same bytes back.
+bool isCodePage936(QByteArrayView bytes);
+
 // Reads code page 936 that arrives in pieces, as fromGbk reads the whole: a lead byte at the end
 // of one piece pairs with the first byte of the next.
 class GbkDecoder {

@@ -1,5 +1,6 @@
 # Code page 936 and the other small text helpers every layer uses (Qt Core only).
 add_library(tarvonel_text STATIC
+    ${PROJECT_SOURCE_DIR}/src/text/FileNameBytes.cpp
     ${PROJECT_SOURCE_DIR}/src/text/Gbk.cpp
     ${PROJECT_SOURCE_DIR}/src/text/ShownName.cpp
     ${PROJECT_SOURCE_DIR}/src/text/Wtf8.cpp

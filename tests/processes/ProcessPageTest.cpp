@@ -15,13 +15,17 @@
 #include <atomic>
 #include <csignal>
 #include <memory>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/TProcessForm.h"
 #include "eventlog/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "platform/linux/LinuxOs.h"
 #include "processes/ProcessId.h"
+#include "processes/ProcessListModel.h"
 #include "processes/ProcessPage.h"
 #include "support/AsUser.h"
 #include "support/MessageBoxAnswerer.h"
@@ -253,6 +257,56 @@ void ProcessPageTest::aNameWithALineBreakForgesNoLogLineAndNoBoxLine() {
     QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 杀掉进程页进程〖evil\\r\\n") + forged + QStringLiteral("〗。")), 1);
     for (const QString& line : s.folder.logLines())
         QVERIFY2(!line.startsWith(forged) && !line.contains(u'\n') && !line.contains(u'\r'), qPrintable(line));
+}
+
+// A program whose file name is code page 936 bytes (as unpacked from a Windows archive), not
+// UTF-8: listed as 看门.bin, logged as those very bytes, and end-and-delete removes that file.
+void ProcessPageTest::aNameInCodePage936IsShownDecodedAndEndAndDeleteReachItsFile() {
+    Setup s;
+    const QByteArray folder = QFile::encodeName(s.folder.dir.path());
+    const QByteArray file = folder + "/\xbf\xb4\xc3\xc5.bin"; // 看门.bin in code page 936
+    const QString copy = s.children.copySleeper(QStringLiteral("copy"));
+    QCOMPARE(::rename(QFile::encodeName(copy).constData(), file.constData()), 0);
+    int output[2];
+    QCOMPARE(::pipe2(output, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    QByteArray program = file;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    char ready[6];
+    const bool started = spawned == 0 && ::read(output[0], ready, sizeof ready) == sizeof ready;
+    ::close(output[0]);
+    QVERIFY(started);
+    const auto id = static_cast<std::uint32_t>(pid);
+
+    s.page->RefreshButtonClick();
+    const int row = process_list::rowWithId(s.page, id);
+    QVERIFY(row >= 0);
+    const QAbstractItemModel* model = s.page->ProcListView->model();
+    QCOMPARE(model->index(row, ProcessListModel::NameColumn).data().toString(), QStringLiteral("看门.bin"));
+    QCOMPARE(model->index(row, ProcessListModel::PathColumn).data().toString(),
+             QString::fromUtf8(folder) + QStringLiteral("/看门.bin"));
+    select(s.page, id);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerNextBox(QMessageBox::Yes); // end it
+    answerer.answerNextBox(QMessageBox::Yes); // and delete its file
+    answerer.answerNextBox(QMessageBox::Ok);
+    s.page->DelItem->trigger();
+    ::waitpid(pid, nullptr, 0);
+    QCOMPARE(answerer.boxes().size(), size_t(3));
+    QCOMPARE(answerer.boxes()[0].text, QStringLiteral("你真的想终止【看门.bin】吗?"));
+    QCOMPARE(answerer.boxes()[1].text, QStringLiteral("真的要删除【看门.bin】吗?"));
+    QCOMPARE(answerer.boxes()[2].text, QStringLiteral("删除文件成功!"));
+    QVERIFY(::access(file.constData(), F_OK) != 0);
+    const QByteArray log = s.folder.bytes("logo.txt");
+    QVERIFY(log.contains(text::toGbk(QStringLiteral(" 杀掉进程页进程〖看门.bin〗。\r\n"))));
+    QVERIFY(log.contains(text::toGbk(QStringLiteral(" 删除文件〖")) + file + text::toGbk(QStringLiteral("〗成功！\r\n"))));
 }
 
 void ProcessPageTest::refusedEndGivesItsMessageAndNoLogLine() {

@@ -10,6 +10,7 @@ private slots:
     void endingRemovesTheRowWithoutRebuildAndLogs();
     void refusedEndGivesItsMessageAndNoLogLine();
     void aNameWithALineBreakForgesNoLogLineAndNoBoxLine();
+    void aNameInCodePage936IsShownDecodedAndEndAndDeleteReachItsFile();
     void aKernelThreadCannotBeEnded();
     void deleteQuestionFollowsANo();
     void bareNameIsNeverDeleted();

@@ -10,6 +10,7 @@
 
 #include "platform/Error.h"
 #include "platform/Os.h"
+#include "text/FileNameBytes.h"
 
 namespace tarvonel::platform::linux_detail {
 
@@ -44,7 +45,10 @@ private:
     int fd_;
 };
 
-inline QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+// Paths cross the seam as the system's bytes, kept whole in text even where they are no UTF-8
+// (text/FileNameBytes.h), so an action reaches the very file the system named.
+inline QByteArray nativePath(const QString& path) { return text::fileNameToBytes(path); }
+inline QString pathFromNative(QByteArrayView bytes) { return text::fileNameFromBytes(bytes); }
 
 [[noreturn]] void throwErrno(const std::string& what, const QString& path);
 [[noreturn]] void throwErrno(const std::string& what, const QString& path, int code);

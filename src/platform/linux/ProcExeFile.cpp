@@ -89,7 +89,7 @@ std::optional<ExeFile> scriptAt(int dir, const QByteArray& comm, const struct st
         if (!script)
             continue;
         if (std::optional<FileIdentity> file = verifiedScript(dir, *script, running))
-            return ExeFile{QDir::cleanPath(QFile::decodeName(*script)), file};
+            return ExeFile{QDir::cleanPath(pathFromNative(*script)), file};
     }
     return std::nullopt;
 }
@@ -100,10 +100,10 @@ QString bareName(int dir, const QByteArray& comm) {
         for (const QByteArray& argument : readArgumentsAt(dir, kScriptArgumentsToRead)) {
             const QByteArrayView name = fileNamePart(argument);
             if (commMatches(comm, name))
-                return QFile::decodeName(name.toByteArray());
+                return pathFromNative(name.toByteArray());
         }
     }
-    return QFile::decodeName(comm);
+    return pathFromNative(comm);
 }
 
 } // namespace
@@ -123,7 +123,7 @@ std::optional<ExeFile> exeFileAt(int dir, const QByteArray& comm, bool withFile)
         path = withoutDeletedMark(*link, running.st_ino);
         // A program run from a memory file has no path: its name is the memory file's.
         if (path.size() != link->size() && namesKernelMemory(path))
-            return ExeFile{QFile::decodeName(path.sliced(1)), std::nullopt};
+            return ExeFile{pathFromNative(path.sliced(1)), std::nullopt};
         if (!commMatches(comm, fileNamePart(path))) {
             if (std::optional<ExeFile> script = scriptAt(dir, comm, running)) {
                 if (!withFile)
@@ -132,7 +132,7 @@ std::optional<ExeFile> exeFileAt(int dir, const QByteArray& comm, bool withFile)
             }
         }
     }
-    return ExeFile{QFile::decodeName(path), withFile ? std::optional(identityOf(running)) : std::nullopt};
+    return ExeFile{pathFromNative(path), withFile ? std::optional(identityOf(running)) : std::nullopt};
 }
 
 } // namespace tarvonel::platform::linux_detail

@@ -198,13 +198,13 @@ std::vector<ModuleEntry> LinuxOs::walkModules(std::uint32_t processId) {
         // Shared memory is no more a file than the heap is.
         if (path.size() != file.path.size() && linux_detail::namesKernelMemory(path))
             continue;
-        QString exePath = QFile::decodeName(path);
+        QString exePath = linux_detail::pathFromNative(path);
         if (seen.contains(exePath))
             continue;
         seen.insert(exePath);
         // The file's inode: the same file has the same ID in every process and at every walk.
         modules.push_back(ModuleEntry{static_cast<std::uint32_t>(file.inode), processId,
-                                      QFile::decodeName(linux_detail::fileNamePart(path).toByteArray()),
+                                      linux_detail::pathFromNative(linux_detail::fileNamePart(path)),
                                       std::move(exePath)});
     }
     return modules;
