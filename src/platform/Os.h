@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -101,6 +102,10 @@ public:
     virtual bool folderExists(const QString& path) const = 0;
     // Identity and size of the file at `path`, or nothing when there is none.
     virtual std::optional<FileIdentity> fileIdentity(const QString& path) const = 0;
+    // The regular file at `path` opened for positioned reads, unbuffered; nothing when it cannot be
+    // opened or is no regular file. The path's bytes are those the system gave (a name in code
+    // page 936 too), which Qt's own file names cannot carry.
+    virtual std::unique_ptr<QFile> openForReading(const QString& path) const = 0;
     // The whole file at `path`; nothing when there is none. Throws OsError when it is there but
     // cannot be read: refused, not a regular file, or behind a symbolic link that is not followed.
     virtual std::optional<QByteArray> readWholeFile(const QString& path) = 0;

@@ -14,6 +14,7 @@
 #include "platform/FileDate.h"
 #include "platform/Os.h"
 #include "text/ShownName.h"
+#include "versioninfo/FileBytes.h"
 #include "versioninfo/FileDateText.h"
 #include "versioninfo/TVerInfoRes.h"
 #include "widgets/Controls.h"
@@ -102,7 +103,9 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate(const std::optional<QString>& chosenFile) {
     if (!chosenFile)
         return;
-    FileNameEdit->setText(*chosenFile);
+    // The box shows the name decoded; the file is still found by the bytes the system gave.
+    heldFileName_ = *chosenFile;
+    FileNameEdit->setText(text::shownName(*chosenFile));
     loadFile(true);
 }
 
@@ -112,6 +115,8 @@ void TMainForm::FileNameEditExit() {
 
 void TMainForm::loadFile(bool nameFromRow) {
     VersionFileName = FileNameEdit->text();
+    if (!heldFileName_.isEmpty() && VersionFileName == text::shownName(heldFileName_))
+        VersionFileName = heldFileName_;
     // A row that shows a bare name names no file here: looking it up in the current folder
     // would show some other file of that name.
     const bool bareName = nameFromRow && !QDir::isAbsolutePath(VersionFileName);
@@ -123,7 +128,8 @@ void TMainForm::loadFile(bool nameFromRow) {
     }
     std::unique_ptr<TVerInfoRes> reader;
     try {
-        reader = std::make_unique<TVerInfoRes>(VersionFileName);
+        FileBytes file(os_.openForReading(VersionFileName));
+        reader = std::make_unique<TVerInfoRes>(VersionFileName, file);
     } catch (const std::exception&) {
         lvVersionInfo->setRowCount(0);
         return;

@@ -57,6 +57,8 @@ private:
     std::unique_ptr<TVerInfoRes> FVerInfoRes;
     // The name last taken from the name box, found or not; the "DateTime" row dates it.
     QString VersionFileName;
+    // The name the window was opened with, as the system gave it, while the box still shows it.
+    QString heldFileName_;
 };
 
 } // namespace tarvonel

@@ -267,6 +267,9 @@ void ProcessPageTest::aNameInCodePage936IsShownDecodedAndEndAndDeleteReachItsFil
     const QByteArray file = folder + "/\xbf\xb4\xc3\xc5.bin"; // 看门.bin in code page 936
     const QString copy = s.children.copySleeper(QStringLiteral("copy"));
     QCOMPARE(::rename(QFile::encodeName(copy).constData(), file.constData()), 0);
+    // The temporary folder cannot remove a name that is no UTF-8 by itself, should the test stop early.
+    const std::unique_ptr<const char, void (*)(const char*)> removal(file.constData(),
+                                                                      [](const char* path) { ::unlink(path); });
     int output[2];
     QCOMPARE(::pipe2(output, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <cstdio>
 
 #include "app/TProcessForm.h"
 #include "platform/Os.h"
@@ -27,6 +28,7 @@
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProcessListRows.h"
 #include "support/ProgramFolder.h"
+#include "text/FileNameBytes.h"
 #include "versioninfo/TMainForm.h"
 #include "versioninfo/VersionBuilders.h"
 #include "versioninfo/VersionFixtures.h"
@@ -199,6 +201,22 @@ void FileVersionWindowTest::listing() {
     form.show(); // the listing runs again, with the same result
     QCOMPARE(rowsOf(form), rows);
     QCOMPARE(form.FileNameEdit->text(), files.dir.filePath(fixture));
+    QVERIFY(answerer.boxes().empty());
+}
+
+// A file whose name is code page 936 bytes, not UTF-8, opened from a row of the process page:
+// the box shows the name decoded, and the file the system named is read.
+void FileVersionWindowTest::aFileNamedInCodePage936IsRead() {
+    Files files;
+    const QByteArray name = QFile::encodeName(files.dir.path()) + "/\xbf\xb4\xc3\xc5.dll"; // 看门.dll
+    QCOMPARE(::rename(QFile::encodeName(files.copy("plain.dll")).constData(), name.constData()), 0);
+    // The temporary folder cannot remove a name that is no UTF-8 by itself.
+    const std::unique_ptr<const char, void (*)(const char*)> removal(name.constData(),
+                                                                      [](const char* path) { std::remove(path); });
+    MessageBoxAnswerer answerer;
+    TMainForm form(platform::systemOs(), text::fileNameFromBytes(name));
+    QCOMPARE(form.FileNameEdit->text(), files.dir.filePath(QStringLiteral("看门.dll")));
+    QCOMPARE(rowsOf(form), plainRows);
     QVERIFY(answerer.boxes().empty());
 }
 

@@ -9,6 +9,7 @@ private slots:
     void listing_data();
     void listing();
     void sixteenBitProgram();
+    void aFileNamedInCodePage936IsRead();
     void enterOnATextFileEmptiesTheListWithoutAMessage();
     void missingNameShowsTheMessageAndKeepsTheRows();
     void openingOnAMissingFileLeavesTheFocusInTheNameBox();

@@ -125,6 +125,21 @@ std::optional<FileIdentity> LinuxOs::fileIdentity(const QString& path) const {
     return linux_detail::identityOf(info);
 }
 
+std::unique_ptr<QFile> LinuxOs::openForReading(const QString& path) const {
+    if (path.isEmpty())
+        return nullptr;
+    // Non-blocking, so that a pipe under the name cannot hang the caller; it is refused below.
+    Fd fd(::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd.get(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        return nullptr;
+    fd.release();
+    return file;
+}
+
 std::optional<QByteArray> LinuxOs::readWholeFile(const QString& path) {
     std::optional<linux_detail::FolderEntry> entry;
     try {

@@ -10,6 +10,7 @@ public:
     bool isExistingFile(const QString& path) const override;
     bool folderExists(const QString& path) const override;
     std::optional<FileIdentity> fileIdentity(const QString& path) const override;
+    std::unique_ptr<QFile> openForReading(const QString& path) const override;
     std::optional<QByteArray> readWholeFile(const QString& path) override;
     void writeFileAtomically(const QString& path, const QByteArray& bytes,
                              FileAccess access = FileAccess::AsUmask) override;
