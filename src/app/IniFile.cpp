@@ -259,6 +259,22 @@ std::optional<QString> IniFile::readValue(const QString& section, const QString&
     return limited(unquoted(value));
 }
 
+std::optional<QByteArray> IniFile::readBytes(const QString& section, const QString& key) const {
+    const QByteArray* line = findKeyLine(section, key);
+    if (line == nullptr)
+        return std::nullopt;
+    QByteArray value = lineText(*line).mid(line->indexOf('=') + 1);
+    if (const qsizetype nul = value.indexOf('\0'); nul >= 0)
+        value.truncate(nul);
+    while (!value.isEmpty() && isBlankByte(value.front()))
+        value.remove(0, 1);
+    while (!value.isEmpty() && isBlankByte(value.back()))
+        value.chop(1);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     return readValue(section, key).value_or(defaultValue);
 }
@@ -293,7 +309,19 @@ void IniFile::appendToBlock(std::size_t blockIndex, const QString& foldedKey, QB
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    const QByteArray valueBytes = encoded(encoding_, asOneLine(value));
+    writeLine(section, key, encoded(encoding_, asOneLine(value)));
+}
+
+void IniFile::writeBytes(const QString& section, const QString& key, QByteArray value) {
+    if (encoding_ == Encoding::Utf16) {
+        writeString(section, key, text::fromWtf8(value));
+        return;
+    }
+    value.replace('\r', ' ').replace('\n', ' ');
+    writeLine(section, key, value);
+}
+
+void IniFile::writeLine(const QString& section, const QString& key, const QByteArray& valueBytes) {
     const QString sectionName = foldedName(section);
     const QString keyName = foldedName(key);
     const QByteArray newLine = encoded(encoding_, text::trimBlanks(key)) + '=' + valueBytes + "\r\n";

@@ -37,6 +37,12 @@ public:
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
 
     void writeString(const QString& section, const QString& key, const QString& value);
+    // The value's bytes as the file holds them (a code page 936 file: its bytes; a UTF-16 one:
+    // WTF-8), cut at a NUL, trimmed and unquoted as readValue does, not limited in length.
+    std::optional<QByteArray> readBytes(const QString& section, const QString& key) const;
+    // Writes these bytes as the value, as they are (line breaks become blanks); in a UTF-16 file,
+    // the text they are as WTF-8.
+    void writeBytes(const QString& section, const QString& key, QByteArray value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
 
@@ -60,6 +66,7 @@ private:
     };
 
     void addParsedLine(QByteArray line);
+    void writeLine(const QString& section, const QString& key, const QByteArray& valueBytes);
     const QByteArray* findKeyLine(const QString& section, const QString& key) const;
     void appendToBlock(std::size_t blockIndex, const QString& foldedKey, QByteArray line);
     void terminateLastLine();

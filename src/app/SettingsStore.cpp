@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/ErrorReason.h"
+#include "text/FileNameBytes.h"
 #include "text/ShownName.h"
 #include "text/TextTrim.h"
 
@@ -21,6 +22,27 @@ QString numbered(const char* prefix, int index) {
     return QLatin1String(prefix) + QString::number(index);
 }
 
+// A stored path as the system names its file. The text the file holds, or, when no file has that
+// name but one has the stored bytes themselves as its name (a file named in code page 936 where
+// names are UTF-8), that one: its bytes are kept so every action reaches it.
+QString readPath(const IniFile& file, const QString& section, const QString& key,
+                 const ExistingFileTest& isExistingFile) {
+    const QString path = file.readString(section, key, QString());
+    if (file.encoding() != IniFile::Encoding::CodePage936 || isExistingFile(path))
+        return path;
+    const QString asBytes = text::fileNameFromBytes(file.readBytes(section, key).value_or(QByteArray()));
+    return asBytes != path && isExistingFile(asBytes) ? asBytes : path;
+}
+
+// A path that holds bytes the system gave that are no UTF-8 is written as those bytes, so it
+// reads back as the same file.
+void writePath(IniFile& file, const QString& section, const QString& key, const QString& path) {
+    if (text::holdsEscapedBytes(path))
+        file.writeBytes(section, key, text::fileNameToBytes(path));
+    else
+        file.writeString(section, key, path);
+}
+
 // The row numbers below `count` that have a path key; a missing path key could never name an
 // existing file, so this gives the rows a loop over 0 .. count-1 would, without walking a
 // count of billions.
@@ -37,7 +59,7 @@ std::vector<MonitorEntry> readMonitorList(const IniFile& file, int count, const 
     std::vector<MonitorEntry> entries;
     for (int index : storedRows(file, controlSection, QStringLiteral("App"), count)) {
         MonitorEntry entry;
-        entry.path = file.readString(controlSection, numbered("App", index), QString());
+        entry.path = readPath(file, controlSection, numbered("App", index), isExistingFile);
         if (!isExistingFile(entry.path))
             continue;
         entry.label = file.readString(controlSection, numbered("Text", index), QString());
@@ -53,10 +75,10 @@ std::vector<UpdateEntry> readUpdateList(const IniFile& file, int count, const Ex
     std::vector<UpdateEntry> entries;
     for (int index : storedRows(file, programSection, QStringLiteral("AppS"), count)) {
         UpdateEntry entry;
-        entry.source = file.readString(programSection, numbered("AppS", index), QString());
+        entry.source = readPath(file, programSection, numbered("AppS", index), isExistingFile);
         if (!isExistingFile(entry.source))
             continue;
-        entry.destination = file.readString(programSection, numbered("AppD", index), QString());
+        entry.destination = readPath(file, programSection, numbered("AppD", index), isExistingFile);
         entry.label = file.readString(programSection, numbered("Text", index), QString());
         if (entry.label.isEmpty())
             entry.label = entry.source;
@@ -101,7 +123,7 @@ void writeSettings(IniFile& file, const StoredSettings& settings) {
     file.writeBool(logoSection, QStringLiteral("Clean"), settings.cleanLogOnExit);
     for (int index = 0; index < static_cast<int>(settings.monitor.size()); ++index) {
         const MonitorEntry& entry = settings.monitor[static_cast<std::size_t>(index)];
-        file.writeString(controlSection, numbered("App", index), entry.path);
+        writePath(file, controlSection, numbered("App", index), entry.path);
         file.writeString(controlSection, numbered("Text", index), entry.label);
         file.writeString(controlSection, numbered("Option", index), entry.mode);
     }
@@ -112,8 +134,8 @@ void writeSettings(IniFile& file, const StoredSettings& settings) {
     file.writeInteger(programSection, QStringLiteral("AppNum"), static_cast<int>(settings.updates.size()));
     for (int index = 0; index < static_cast<int>(settings.updates.size()); ++index) {
         const UpdateEntry& entry = settings.updates[static_cast<std::size_t>(index)];
-        file.writeString(programSection, numbered("AppS", index), entry.source);
-        file.writeString(programSection, numbered("AppD", index), entry.destination);
+        writePath(file, programSection, numbered("AppS", index), entry.source);
+        writePath(file, programSection, numbered("AppD", index), entry.destination);
         file.writeString(programSection, numbered("Text", index), entry.label);
     }
     file.writeBool(stayAtTopSection, QStringLiteral("Top"), settings.stayAtTop);

@@ -10,9 +10,13 @@
 
 #include <cstdint>
 #include <random>
+#include <memory>
 #include <set>
+#include <cstdio>
+#include <unistd.h>
 
 #include "platform/Os.h"
+#include "text/FileNameBytes.h"
 #include "text/Gbk.h"
 
 namespace tarvonel {
@@ -340,6 +344,32 @@ TEST_F(SettingsStoreTest, AFileOfAnyDateKeepsItsRows) {
     writeSettings(file, settings);
     const StoredSettings read = readSettings(IniFile(file.contents()), onDisk);
     expectSameSettings(read, settings);
+}
+
+// A listed file named in code page 936 bytes where names are UTF-8 (unpacked from a Windows
+// archive): written as its bytes, read back as the same file; and the path as the Windows program
+// stores it (the same bytes, read as text) finds it too.
+TEST_F(SettingsStoreTest, AFileNamedInCodePage936IsListedByItsBytes) {
+    const QByteArray folderBytes = QFile::encodeName(folder.path());
+    const QByteArray bytes = folderBytes + "/\xbf\xb4\xc3\xc5.bin"; // 看门.bin
+    ASSERT_EQ(::rename(QFile::encodeName(makeFile("copy")).constData(), bytes.constData()), 0);
+    const std::unique_ptr<const char, void (*)(const char*)> removal(bytes.constData(),
+                                                                      [](const char* path) { ::unlink(path); });
+    const QString held = text::fileNameFromBytes(bytes);
+    ASSERT_TRUE(onDisk(held));
+
+    StoredSettings settings;
+    settings.monitor.push_back({held, "看门", "1", {}});
+    settings.updates.push_back({held, held, "看门", {}});
+    IniFile file;
+    writeSettings(file, settings);
+    EXPECT_TRUE(file.contents().contains("\r\nApp0=" + bytes + "\r\n"));
+    expectSameSettings(readSettings(IniFile(file.contents()), onDisk), settings);
+
+    const IniFile windows(text::toGbk(QStringLiteral("[Control]\r\nAppNum=1\r\nApp0=%1/看门.bin\r\n").arg(folder.path())));
+    const StoredSettings read = readSettings(windows, onDisk);
+    ASSERT_EQ(read.monitor.size(), 1u);
+    EXPECT_EQ(read.monitor[0].path, held);
 }
 
 // The UTF-16 LE form of a file's text, with its byte-order mark.
