@@ -97,7 +97,8 @@ public:
     // --- files -----------------------------------------------------------------------------
     // True for a regular file whose modification time fits a DOS date (1980-2107); never for a folder.
     virtual bool isExistingFile(const QString& path) const = 0;
-    // True when the path names a folder.
+    // True when the path names a folder, reached as the writer reaches it (a link another user
+    // planted on the way is not followed).
     virtual bool folderExists(const QString& path) const = 0;
     // Identity and size of the file at `path`, or nothing when there is none.
     virtual std::optional<FileIdentity> fileIdentity(const QString& path) const = 0;
@@ -106,10 +107,12 @@ public:
     virtual std::optional<QByteArray> readWholeFile(const QString& path) = 0;
     // Replaces `path` with `bytes` so that no reader ever sees a half-written file: a new file in
     // the same folder, fsync, rename over the target, fsync of the folder. What the user set on the
-    // target holds: a file this user may not write is refused (EACCES), and a symbolic link is
-    // followed, the file it leads to replaced, only when the link is this user's or root's (others
-    // are refused with EACCES: anyone who may write a shared folder could plant one). Throws OsError;
-    // on failure the old file is intact, and no temporary file is left, not even after a crash.
+    // target holds: a file this user may not write is refused (EACCES), and so is one without any
+    // write permission, even for root. The path is reached one component at a time, and a symbolic
+    // link anywhere on it is followed only when the link is this user's or root's (others are
+    // refused with EACCES: anyone who may write a shared folder could plant one). Throws OsError;
+    // on failure the old file is intact, and a temporary file a crash leaves goes at the next
+    // start (removeStaleTemporaries) or the next write of the same target.
     virtual void writeFileAtomically(const QString& path, const QByteArray& bytes,
                                      FileAccess access = FileAccess::AsUmask) = 0;
     // The same, with the bytes coming piece by piece until an empty one, so a large file never
@@ -120,7 +123,12 @@ public:
     // or the system refuses. Only an absolute path is ever removed: a bare name is refused,
     // whatever the current folder holds.
     virtual bool deleteFile(const QString& path, const FileIdentity& expected) = 0;
-    // Opens an existing file for appending; never creates it. Throws OsError.
+    // Removes what interrupted writes left beside the files the program writes: for each of
+    // `places` (a file it writes, or a folder it writes into), this user's own hidden temporary
+    // files of the program in that folder, reached by the writer's rules. Never fails.
+    virtual void removeStaleTemporaries(const QStringList& places) = 0;
+    // Opens an existing file for appending; never creates it. A file without any write permission
+    // is refused (EACCES), whoever runs the program. Throws OsError.
     virtual std::unique_ptr<AppendFile> openForAppend(const QString& path) = 0;
     // Creates the file, or empties an existing one, and opens it for appending. Throws OsError.
     virtual std::unique_ptr<AppendFile> createForAppend(const QString& path) = 0;

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace tarvonel::platform {
 
@@ -101,11 +103,21 @@ bool fitsDosDate(time_t modified) {
     return year >= 1980 && year <= 2107;
 }
 
-// Appending follows a link at the log's name only where the writer would.
-Fd openEntryForAppend(const QString& path, int flags) {
+// Appending follows a link at the log's name only where the writer would, and leaves a file
+// without any write permission alone, whoever runs the program. An emptied file is emptied only
+// once it is seen to be one that may be written.
+Fd openEntryForAppend(const QString& path, bool create) {
     const linux_detail::FolderEntry entry = linux_detail::openEntry(path);
-    return Fd(::openat(entry.folder.get(), entry.name.constData(),
-                       O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | flags, 0666));
+    Fd fd(::openat(entry.folder.get(), entry.name.constData(),
+                   O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (create ? O_CREAT : 0), 0666));
+    if (!fd.valid())
+        throwErrno(create ? "create" : "open for appending", path);
+    const struct stat info = linux_detail::regularFileStatus(fd.get(), path);
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throwErrno("append to the read-only file", path, EACCES);
+    if (create && ::ftruncate(fd.get(), 0) != 0)
+        throwErrno("empty", path);
+    return fd;
 }
 
 } // namespace
@@ -122,8 +134,11 @@ bool LinuxOs::isExistingFile(const QString& path) const {
 bool LinuxOs::folderExists(const QString& path) const {
     if (path.isEmpty())
         return false;
-    struct stat info {};
-    return ::stat(nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    try {
+        return linux_detail::openFolder(path).valid();
+    } catch (const OsError&) {
+        return false;
+    }
 }
 
 std::optional<FileIdentity> LinuxOs::fileIdentity(const QString& path) const {
@@ -205,17 +220,32 @@ void linux_detail::writeReplacing(const QString& path, const NextPiece& nextPiec
 }
 
 std::unique_ptr<AppendFile> LinuxOs::openForAppend(const QString& path) {
-    Fd fd = openEntryForAppend(path, 0);
-    if (!fd.valid())
-        throwErrno("open for appending", path);
-    return std::make_unique<LinuxAppendFile>(std::move(fd), path);
+    return std::make_unique<LinuxAppendFile>(openEntryForAppend(path, false), path);
 }
 
 std::unique_ptr<AppendFile> LinuxOs::createForAppend(const QString& path) {
-    Fd fd = openEntryForAppend(path, O_CREAT | O_TRUNC);
-    if (!fd.valid())
-        throwErrno("create", path);
-    return std::make_unique<LinuxAppendFile>(std::move(fd), path);
+    return std::make_unique<LinuxAppendFile>(openEntryForAppend(path, true), path);
+}
+
+void LinuxOs::removeStaleTemporaries(const QStringList& places) {
+    std::set<std::pair<dev_t, ino_t>> done;
+    for (const QString& place : places) {
+        if (place.isEmpty())
+            continue;
+        try {
+            Fd folder;
+            try {
+                folder = linux_detail::openFolder(place);
+            } catch (const OsError&) {
+                folder = linux_detail::openEntry(place).folder; // a file: the folder that holds it
+            }
+            struct stat info {};
+            if (::fstat(folder.get(), &info) == 0 && done.insert({info.st_dev, info.st_ino}).second)
+                linux_detail::removeLeftovers(folder.get());
+        } catch (const OsError&) {
+            // Not there, or not to be reached: nothing of ours to tidy there.
+        }
+    }
 }
 
 } // namespace tarvonel::platform
