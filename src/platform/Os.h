@@ -40,8 +40,10 @@ struct ProcessEntry {
     // The executable's full path where the system tells it; else the process's bare name (never
     // a path made up from that name). A program started through its "#!" line is listed under
     // the script's path: a file named in its arguments, after which the process is named, that
-    // begins with a "#!" line naming the process's own executable. Any process can give itself any name
-    // and arguments; it cannot make a file name its executable.
+    // begins with a "#!" line naming the process's own executable, and that the process holds open
+    // or mapped (a shell keeps its script open; an interpreter that has closed its script is listed
+    // as itself). Any process can give itself any name and arguments; it cannot make a file name
+    // its executable, nor hold open a file it may not read.
     QString exeFile;
     // When the process started, in the system's own units. With the ID it names this one
     // process: an ID handed out again goes with another start time.
@@ -125,7 +127,8 @@ public:
     virtual bool deleteFile(const QString& path, const FileIdentity& expected) = 0;
     // Removes what interrupted writes left beside the files the program writes: for each of
     // `places` (a file it writes, or a folder it writes into), this user's own hidden temporary
-    // files of the program in that folder, reached by the writer's rules. Never fails.
+    // files of the program in that folder, and in that of the start-with-the-system entry, reached
+    // by the writer's rules. Never fails.
     virtual void removeStaleTemporaries(const QStringList& places) = 0;
     // Opens an existing file for appending; never creates it. A file without any write permission
     // is refused (EACCES), whoever runs the program. Throws OsError.
@@ -193,8 +196,9 @@ public:
     // --- the program itself ------------------------------------------------------------------
     // Takes the per-session lock called `name`; nothing when another process of this user holds it.
     // It lives in the session's runtime folder, else in a folder of the user's own in the
-    // temporary folder. Throws OsError where no lock can be had safely (no such folder can be
-    // made, or the one there is not this user's alone): the caller then runs without one.
+    // temporary folder, else (when that one is not this user's alone: another user may have made
+    // it first) in the program's folder under the user's state folder. Throws OsError where no
+    // lock can be had safely anywhere: the caller then runs without one, and says so.
     virtual std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& name) = 0;
     // Registers (or removes) the program in the desktop's start-with-the-system list under
     // `name`, starting `executablePath`. Throws OsError.

@@ -229,7 +229,8 @@ std::unique_ptr<AppendFile> LinuxOs::createForAppend(const QString& path) {
 
 void LinuxOs::removeStaleTemporaries(const QStringList& places) {
     std::set<std::pair<dev_t, ino_t>> done;
-    for (const QString& place : places) {
+    // The start-with-the-system entry is the seam's own file.
+    for (const QString& place : places + QStringList{userFolders().config + QStringLiteral("/autostart")}) {
         if (place.isEmpty())
             continue;
         try {

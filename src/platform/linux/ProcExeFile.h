@@ -20,7 +20,8 @@ struct ExeFile {
 //   replaced while running;
 // - for a program run from a memory file, which has no path, that file's name ("memfd:NAME");
 // - for a program started through its "#!" line, the script's path from the command line, once
-//   that file is seen to begin with a "#!" line naming the running executable;
+//   that file is seen to begin with a "#!" line naming the running executable and the process is
+//   seen to hold it open or mapped (same device and inode); else the interpreter's own path;
 // - where the executable is not ours to see (another user's process, a kernel thread), the bare
 //   name: the untruncated one from the command line when it matches `comm`, else `comm`.
 // `comm` is the process's name from its "stat" file; a process that has ended (a zombie) is for
