@@ -50,3 +50,6 @@ add_test(NAME file_protection_tests_without_openat2
     COMMAND tarvonel_without_openat2 $<TARGET_FILE:file_protection_tests> --gtest_brief=1)
 set_tests_properties(platform_tests_without_openat2 file_protection_tests_without_openat2
     PROPERTIES LABELS unit SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# Leftovers of writes cut short, gone at the next start of the real window and after a pass.
+tarvonel_window_test(leftover_tests SOURCES platform/LeftoversTest.cpp support/KilledAtRename.h)
