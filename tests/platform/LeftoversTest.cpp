@@ -69,11 +69,15 @@ private slots:
         QVERIFY(leaveBehind([&] { os.writeFileAtomically(folder.path("PROC.INI"), "[Cut]\r\n"); }, folder.path("")));
         QVERIFY(leaveBehind([&] { os.writeFileAtomically(folder.path("elsewhere/report.txt"), "x"); },
                             folder.path("elsewhere")));
+        const QString autostart = os.userFolders().config + "/autostart"; // the run's own, set by the test's main
+        os.makeFolder(autostart);
+        QVERIFY(leaveBehind([&] { os.setStartWithSystem("tarvonel", "/usr/bin/tarvonel", true); }, autostart));
 
         TProcessForm form(os, folder.dir.path());
         QCOMPARE(leftovers(folder.path("destination")), QStringList());
         QCOMPARE(leftovers(folder.path("into")), QStringList());
         QCOMPARE(leftovers(folder.path("")), QStringList());
+        QCOMPARE(leftovers(autostart), QStringList());
         QCOMPARE(leftovers(folder.path("elsewhere")).size(), 1);
         QCOMPARE(folder.bytes("destination/app.exe"), QByteArray("old"));
         QCOMPARE(folder.bytes("PROC.INI"), settings);

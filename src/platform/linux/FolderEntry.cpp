@@ -69,8 +69,9 @@ public:
     Fd& current() { return current_; }
 
     // Tries the folders up to the last `keep` components in one call; nothing happens where
-    // that cannot be (a link on the way, no openat2): the walk then goes one component at a time.
-    void skipAheadWithoutLinks(std::size_t keep) {
+    // that cannot be (a link on the way, no openat2, with `create` a folder missing): the walk
+    // then goes one component at a time. Any other failure is the walk's too, and thrown.
+    void skipAheadWithoutLinks(std::size_t keep, bool create = false) {
         if (openat2Missing.load(std::memory_order_relaxed) || pending_.size() <= keep)
             return;
         QByteArray folders;
@@ -84,7 +85,9 @@ public:
             // A kernel without it, or one that refuses its arguments (an older open_how).
             if (errno == ENOSYS || errno == E2BIG || errno == EINVAL || errno == EPERM)
                 openat2Missing.store(true, std::memory_order_relaxed);
-            return;
+            else if (errno != ELOOP && !(create && errno == ENOENT))
+                throwErrno("open the folder of", shown_); // the walk would fail the same way
+            return; // a link on the way: the walk judges it
         }
         current_.reset(int(fd));
         pending_.erase(pending_.begin(), pending_.end() - std::ptrdiff_t(keep));
@@ -195,8 +198,7 @@ Fd openFolder(const QString& path, bool create) {
     if (native.isEmpty())
         throwErrno("open", path, ENOENT);
     Walk walk(native, path);
-    if (!create)
-        walk.skipAheadWithoutLinks(0);
+    walk.skipAheadWithoutLinks(0, create);
     walk.walkFolders(0, create);
     return std::move(walk.current());
 }

@@ -2,6 +2,9 @@
 #include "platform/linux/LinuxOs.h"
 #include "platform/linux/ReplacingFile.h"
 
+#include <QDir>
+#include <QMap>
+
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace tarvonel::platform {
 
@@ -228,24 +232,53 @@ std::unique_ptr<AppendFile> LinuxOs::createForAppend(const QString& path) {
 }
 
 void LinuxOs::removeStaleTemporaries(const QStringList& places) {
-    std::set<std::pair<dev_t, ino_t>> done;
-    // The start-with-the-system entry is the seam's own file.
+    // Many destinations share a folder: each folder is reached once, and each place then looked
+    // at within it (a folder destination is a folder of its own; a link is resolved whole).
+    QMap<QByteArray, QList<QByteArray>> namesByFolder;
+    // The folder of the start-with-the-system entry, the seam's own file, is one of them.
     for (const QString& place : places + QStringList{userFolders().config + QStringLiteral("/autostart")}) {
-        if (place.isEmpty())
+        const QByteArray native = nativePath(QDir::cleanPath(place));
+        const qsizetype slash = native.lastIndexOf('/');
+        if (place.isEmpty() || slash < 0 || slash + 1 == native.size())
             continue;
+        namesByFolder[slash == 0 ? QByteArrayLiteral("/") : native.left(slash)].append(native.mid(slash + 1));
+    }
+    std::vector<Fd> folders;
+    for (auto group = namesByFolder.cbegin(); group != namesByFolder.cend(); ++group) {
+        Fd parent;
         try {
-            Fd folder;
-            try {
-                folder = linux_detail::openFolder(place);
-            } catch (const OsError&) {
-                folder = linux_detail::openEntry(place).folder; // a file: the folder that holds it
-            }
-            struct stat info {};
-            if (::fstat(folder.get(), &info) == 0 && done.insert({info.st_dev, info.st_ino}).second)
-                linux_detail::removeLeftovers(folder.get());
+            parent = linux_detail::openFolder(QFile::decodeName(group.key()));
         } catch (const OsError&) {
-            // Not there, or not to be reached: nothing of ours to tidy there.
+            continue; // not there, or not to be reached: nothing of ours to tidy there
         }
+        for (const QByteArray& name : group.value()) {
+            struct stat status {};
+            if (::fstatat(parent.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISDIR(status.st_mode)) {
+                Fd inside(::openat(parent.get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                if (inside.valid())
+                    folders.push_back(std::move(inside));
+            } else if (S_ISLNK(status.st_mode)) {
+                try {
+                    const QString whole = QFile::decodeName(group.key() + '/' + name);
+                    Fd reached = linux_detail::openEntry(whole).folder;
+                    try {
+                        reached = linux_detail::openFolder(whole); // a link to a folder destination
+                    } catch (const OsError&) {
+                    }
+                    folders.push_back(std::move(reached));
+                } catch (const OsError&) {
+                }
+            }
+        }
+        folders.push_back(std::move(parent));
+    }
+    std::set<std::pair<dev_t, ino_t>> done;
+    for (const Fd& folder : folders) {
+        struct stat info {};
+        if (::fstat(folder.get(), &info) == 0 && done.insert({info.st_dev, info.st_ino}).second)
+            linux_detail::removeLeftovers(folder.get());
     }
 }
 
