@@ -41,9 +41,10 @@ struct ProcessEntry {
     // a path made up from that name). A program started through its "#!" line is listed under
     // the script's path: a file named in its arguments, after which the process is named, that
     // begins with a "#!" line naming the process's own executable, and that the process holds open
-    // or mapped (a shell keeps its script open; an interpreter that has closed its script is listed
-    // as itself). Any process can give itself any name and arguments; it cannot make a file name
-    // its executable, nor hold open a file it may not read.
+    // or mapped (a shell keeps its script open) or that is its own user's or root's (an interpreter
+    // may have read its script whole and closed it). Else it is listed as the interpreter. Any
+    // process can give itself any name and arguments; it cannot make a file name its executable,
+    // nor hold open a file it may not read.
     QString exeFile;
     // When the process started, in the system's own units. With the ID it names this one
     // process: an ID handed out again goes with another start time.
@@ -189,8 +190,9 @@ public:
     virtual EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile,
                                         std::uint64_t expectedStartTime) = 0;
     // The file a listed process runs, while it still is the process the walk reported as
-    // `expectedExeFile`: its executable, or the script it is listed under. Nothing for a bare name,
-    // a memory file, or a process that has gone or changed.
+    // `expectedExeFile`: its executable, or the script it is listed under while it holds that file
+    // open or mapped (same device and inode). Nothing for a bare name, a memory file, a script it
+    // does not hold, or a process that has gone or changed.
     virtual std::optional<FileIdentity> runningFile(std::uint32_t processId, const QString& expectedExeFile) = 0;
 
     // --- the program itself ------------------------------------------------------------------

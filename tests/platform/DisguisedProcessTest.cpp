@@ -141,6 +141,21 @@ TEST_F(Disguise, AnotherUsersShellReadingItsInputIsTheShellNotTheScriptItNames) 
     EXPECT_TRUE(child.running());
 }
 
+// A script of the user's own whose interpreter read it and closed it (as Python does; here a copy
+// of the sleeper is the interpreter): listed under the script, so a monitor row naming it sees it
+// running, yet not deleted with it, since the process holds nothing of the file.
+TEST_F(Disguise, AScriptItsInterpreterClosedIsListedButNeverDeleted) {
+    const QString interpreter = copyOf(QStringLiteral(TARVONEL_SLEEPER), "interpreter");
+    const QByteArray bytes = "#!" + QFile::encodeName(interpreter) + "\nthe program\n";
+    const QString script = make("closed.py", bytes, 0755);
+    Child child(script);
+    ASSERT_TRUE(child.started());
+
+    EXPECT_EQ(listedExeFile(child.id()), script);
+    EXPECT_EQ(os_.runningFile(child.id(), script), std::nullopt) << "end-and-delete would delete it";
+    EXPECT_EQ(readFile(script), bytes);
+}
+
 // The user's own shell, started under a script's name through a link and handed a file of that
 // name without a "#!" line: the shell runs it, but the kernel could not have.
 TEST_F(Disguise, ShellHandedAFileWithoutAHashBangLineIsTheShell) {

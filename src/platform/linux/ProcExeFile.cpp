@@ -90,15 +90,26 @@ bool holdsFile(int dir, const struct stat& file) {
     return false;
 }
 
-// The identity of the file at `script` when the process runs it: a regular file that someone may
-// execute, whose "#!" line names the running executable, and that the process holds open or
-// mapped. A name and arguments are the process's own to choose; the file's first line is not,
-// nor which files it has open. Only a file found held is opened here, never a device or a pipe
-// that an argument names.
-std::optional<FileIdentity> verifiedScript(int dir, const QByteArray& script, const struct stat& running) {
+struct Script {
+    FileIdentity identity;
+    bool held = false; // the process holds it open or mapped
+};
+
+// The file at `script` when the kernel could have started the running executable through it: a
+// regular file that someone may execute and whose "#!" line names that executable; and either the
+// process holds it open or mapped, or it is a file of the process's own user or root's. A name and
+// arguments are the process's own to choose, the file's first line is not, nor which files it
+// holds: only a held file is the process's for certain (an interpreter that read its script whole
+// has closed it); another user's file that it merely names is not its script at all. Only a
+// regular file is opened here, never a device or a pipe that an argument names.
+std::optional<Script> verifiedScript(int dir, const QByteArray& script, const struct stat& running) {
     struct stat named {};
+    struct stat process {};
     if (::stat(script.constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
-        (named.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 || !holdsFile(dir, named))
+        (named.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 || ::fstat(dir, &process) != 0)
+        return std::nullopt;
+    const bool held = holdsFile(dir, named);
+    if (!held && named.st_uid != process.st_uid && named.st_uid != 0)
         return std::nullopt;
     Fd file(::open(script.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat info {};
@@ -115,7 +126,7 @@ std::optional<FileIdentity> verifiedScript(int dir, const QByteArray& script, co
     const std::optional<QByteArray> interpreterPath = absoluteArgument(dir, *interpreter);
     if (!interpreterPath || !namesFile(*interpreterPath, running))
         return std::nullopt;
-    return identityOf(info);
+    return Script{identityOf(info), held};
 }
 
 // The kernel runs a script as "interpreter [argument] script": the first word names the running
@@ -134,8 +145,10 @@ std::optional<ExeFile> scriptAt(int dir, const QByteArray& comm, const struct st
         const std::optional<QByteArray> script = absoluteArgument(dir, argument);
         if (!script)
             continue;
-        if (std::optional<FileIdentity> file = verifiedScript(dir, *script, running))
-            return ExeFile{QDir::cleanPath(QFile::decodeName(*script)), file};
+        // Only a script the process holds is its file, to be deleted with it.
+        if (const std::optional<Script> file = verifiedScript(dir, *script, running))
+            return ExeFile{QDir::cleanPath(QFile::decodeName(*script)),
+                           file->held ? std::optional(file->identity) : std::nullopt};
     }
     return std::nullopt;
 }
