@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <pwd.h>
 #include <ostream>
+#include <pwd.h>
 
 #include "eventlog/LogMessages.h"
 #include "support/AsUser.h"

@@ -5,9 +5,9 @@
 #include "support/KilledAtRename.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,7 +148,8 @@ TEST(InterruptedWrite, KilledBetweenNamingAndRenameLeavesAFileThatTheNextStartRe
             GTEST_SKIP() << killed;
         ASSERT_EQ(killed, "");
         const QStringList left = leftovers(folder.path());
-        ASSERT_EQ(left.size(), 1) << "nothing was left at the rename: " << entries(folder.path()).join(", ").toStdString();
+        ASSERT_EQ(left.size(), 1) << "nothing was left at the rename: "
+                                  << entries(folder.path()).join(", ").toStdString();
         EXPECT_EQ(readFile(folder.filePath(left.first())), fresh) << "the new file was complete";
         EXPECT_EQ(readFile(target), old);
 
@@ -157,8 +158,9 @@ TEST(InterruptedWrite, KilledBetweenNamingAndRenameLeavesAFileThatTheNextStartRe
         const QString twoNames = folder.filePath(".tarvonel-0123456789abcdef-twonam");
         const QString otherForm = folder.filePath(".tarvonel-notours");
         ASSERT_TRUE(writeFile(others, "x") && writeFile(twoNames, "x") && writeFile(otherForm, "x"));
-        ASSERT_EQ(::link(QFile::encodeName(twoNames).constData(), QFile::encodeName(folder.filePath("second")).constData()),
-                  0);
+        ASSERT_EQ(
+            ::link(QFile::encodeName(twoNames).constData(), QFile::encodeName(folder.filePath("second")).constData()),
+            0);
         const bool asRoot = ::geteuid() == 0;
         if (asRoot) {
             ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);

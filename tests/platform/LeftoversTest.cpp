@@ -92,7 +92,8 @@ private slots:
         if (!leaveBehind([&] { os.copyFileReplacing(source, destination); }, folder.path("destination")))
             QSKIP("no write could be killed at its rename here");
         // Older than the destination: the pass copies nothing.
-        QVERIFY(updater_test::setModifiedAt(source, 1577836800) && updater_test::setModifiedAt(destination, 1609459200));
+        QVERIFY(updater_test::setModifiedAt(source, 1577836800) &&
+                updater_test::setModifiedAt(destination, 1609459200));
 
         UpdateList list;
         list.append(UpdateEntry{source, destination, {}, {}});

@@ -13,8 +13,8 @@
 #include <ostream>
 #include <string>
 
-#include "support/AsUser.h"
 #include "eventlog/LogMessages.h"
+#include "support/AsUser.h"
 #include "updater/UpdaterFiles.h"
 
 static void PrintTo(const QByteArray& bytes, std::ostream* out) {
@@ -147,9 +147,9 @@ TEST_P(PathComponents, AFolderOnTheWayReplacedByALinkIsFollowedOnlyWhenItIsTheUs
                             setMode(pub, folder.mode == 01777 ? 0777 : 02775));
                 make(QString(destination).remove(0, path("").size()), "old notes", kUser, 1577836800);
                 // The other user moves it away himself; for the other links root does.
-                ASSERT_EQ(run(link.owner == kOtherUser ? kOtherUser : 0, "/bin/mv", {pub, shared + "/pub.old"},
-                              options_),
-                          "");
+                ASSERT_EQ(
+                    run(link.owner == kOtherUser ? kOtherUser : 0, "/bin/mv", {pub, shared + "/pub.old"}, options_),
+                    "");
                 ASSERT_FALSE(QFileInfo::exists(pub));
                 ASSERT_EQ(run(link.owner, "/bin/ln", {"-s", path("user/private"), pub}, options_), "");
                 ASSERT_TRUE(QFileInfo(pub).isSymLink());

@@ -17,10 +17,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <memory>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <memory>
 
 #include "app/SettingsStore.h"
 #include "lists/UpdateList.h"

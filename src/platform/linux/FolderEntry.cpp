@@ -87,7 +87,7 @@ public:
                 openat2Missing.store(true, std::memory_order_relaxed);
             else if (errno != ELOOP && !(create && errno == ENOENT))
                 throwErrno("open the folder of", shown_); // the walk would fail the same way
-            return; // a link on the way: the walk judges it
+            return;                                       // a link on the way: the walk judges it
         }
         current_.reset(int(fd));
         pending_.erase(pending_.begin(), pending_.end() - std::ptrdiff_t(keep));

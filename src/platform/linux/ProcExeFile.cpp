@@ -113,8 +113,7 @@ std::optional<Script> verifiedScript(int dir, const QByteArray& script, const st
         return std::nullopt;
     Fd file(::open(script.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat info {};
-    if (!file.valid() || ::fstat(file.get(), &info) != 0 || info.st_dev != named.st_dev ||
-        info.st_ino != named.st_ino)
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || info.st_dev != named.st_dev || info.st_ino != named.st_ino)
         return std::nullopt;
     char start[kScriptLineLength];
     const ssize_t got = ::pread(file.get(), start, sizeof start, 0);

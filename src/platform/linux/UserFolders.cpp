@@ -24,7 +24,7 @@ QString homeFolder() {
         return QDir::cleanPath(home);
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
-    passwd account {};
+    passwd account{};
     passwd* found = nullptr;
     while (::getpwuid_r(::getuid(), &account, buffer.data(), buffer.size(), &found) == ERANGE)
         buffer.resize(buffer.size() * 2);
