@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include <QSessionManager>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
@@ -60,18 +61,23 @@ int runProgram(int argc, char** argv) {
     }
 
     std::unique_ptr<platform::InstanceLock> lock;
+    bool unguarded = false;
     try {
         lock = os.acquireInstanceLock("Ravelint_process");
         if (!lock)
             return 0; // another copy runs: end at once, touching nothing
-    } catch (const std::exception&) {
-        // No lock can be made here (no writable folder): run unguarded rather than not at all.
+    } catch (const std::exception& error) {
+        // No lock can be had safely anywhere: run unguarded rather than not at all, and say so.
+        std::fprintf(stderr, "tarvonel: %s\n", error.what());
+        unguarded = true;
     }
 
     TApplication app(argc, argv);
     const ProgramFolders folders = chooseProgramFolders(surroundingsOf(os, QCoreApplication::applicationDirPath()));
     prepareFolders(os, folders);
     TProcessForm form(os, folders);
+    if (unguarded)
+        form.statusBar()->showMessage(QStringLiteral("无法取得单实例锁：本程序的另一个副本可能正同时运行。"));
     QObject::connect(&form, &TProcessForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     // A request to end from the system, or the end of the desktop session, closes the window the

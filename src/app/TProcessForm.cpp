@@ -42,6 +42,7 @@
 #include "processes/ProcessPage.h"
 #include "processes/ReportCommands.h"
 #include "updater/ProgramPage.h"
+#include "updater/UpdatePass.h"
 #include "versioninfo/FileVersionCommand.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/Fonts.h"
@@ -289,6 +290,8 @@ void TProcessForm::FormCreate() {
     if (UpdateList_.count() > 0)
         ProgramTabSheet->showEntry(0);
 
+    // What a write cut short by a crash left beside the files the program writes goes at each start.
+    removeStaleTemporaries(os_, UpdateList_, {settingsPath(), EventLog_.path()});
     LogTabSheet->openLogAtStart();
     selectPage(ProcTabSheet);
 }

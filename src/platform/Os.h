@@ -41,8 +41,11 @@ struct ProcessEntry {
     // The executable's full path where the system tells it; else the process's bare name (never
     // a path made up from that name). A program started through its "#!" line is listed under
     // the script's path: a file named in its arguments, after which the process is named, that
-    // begins with a "#!" line naming the process's own executable. Any process can give itself any name
-    // and arguments; it cannot make a file name its executable.
+    // begins with a "#!" line naming the process's own executable, and that the process holds open
+    // or mapped (a shell keeps its script open) or that is its own user's or root's (an interpreter
+    // may have read its script whole and closed it). Else it is listed as the interpreter. Any
+    // process can give itself any name and arguments; it cannot make a file name its executable,
+    // nor hold open a file it may not read.
     QString exeFile;
     // When the process started, in the system's own units. With the ID it names this one
     // process: an ID handed out again goes with another start time.
@@ -98,7 +101,8 @@ public:
     // --- files -----------------------------------------------------------------------------
     // True for a regular file, whatever its date (mtime 0 is common); never for a folder.
     virtual bool isExistingFile(const QString& path) const = 0;
-    // True when the path names a folder.
+    // True when the path names a folder, reached as the writer reaches it (a link another user
+    // planted on the way is not followed).
     virtual bool folderExists(const QString& path) const = 0;
     // Identity and size of the file at `path`, or nothing when there is none.
     virtual std::optional<FileIdentity> fileIdentity(const QString& path) const = 0;
@@ -111,10 +115,12 @@ public:
     virtual std::optional<QByteArray> readWholeFile(const QString& path) = 0;
     // Replaces `path` with `bytes` so that no reader ever sees a half-written file: a new file in
     // the same folder, fsync, rename over the target, fsync of the folder. What the user set on the
-    // target holds: a file this user may not write is refused (EACCES), and a symbolic link is
-    // followed, the file it leads to replaced, only when the link is this user's or root's (others
-    // are refused with EACCES: anyone who may write a shared folder could plant one). Throws OsError;
-    // on failure the old file is intact, and no temporary file is left, not even after a crash.
+    // target holds: a file this user may not write is refused (EACCES), and so is one without any
+    // write permission, even for root. The path is reached one component at a time, and a symbolic
+    // link anywhere on it is followed only when the link is this user's or root's (others are
+    // refused with EACCES: anyone who may write a shared folder could plant one). Throws OsError;
+    // on failure the old file is intact, and a temporary file a crash leaves goes at the next
+    // start (removeStaleTemporaries) or the next write of the same target.
     virtual void writeFileAtomically(const QString& path, const QByteArray& bytes,
                                      FileAccess access = FileAccess::AsUmask) = 0;
     // The same, with the bytes coming piece by piece until an empty one, so a large file never
@@ -125,7 +131,13 @@ public:
     // or the system refuses. Only an absolute path is ever removed: a bare name is refused,
     // whatever the current folder holds.
     virtual bool deleteFile(const QString& path, const FileIdentity& expected) = 0;
-    // Opens an existing file for appending; never creates it. Throws OsError.
+    // Removes what interrupted writes left beside the files the program writes: for each of
+    // `places` (a file it writes, or a folder it writes into), this user's own hidden temporary
+    // files of the program in that folder, and in that of the start-with-the-system entry, reached
+    // by the writer's rules. Never fails.
+    virtual void removeStaleTemporaries(const QStringList& places) = 0;
+    // Opens an existing file for appending; never creates it. A file without any write permission
+    // is refused (EACCES), whoever runs the program. Throws OsError.
     virtual std::unique_ptr<AppendFile> openForAppend(const QString& path) = 0;
     // Creates the file, or empties an existing one, and opens it for appending. Throws OsError.
     virtual std::unique_ptr<AppendFile> createForAppend(const QString& path) = 0;
@@ -183,15 +195,17 @@ public:
     virtual EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile,
                                         std::uint64_t expectedStartTime) = 0;
     // The file a listed process runs, while it still is the process the walk reported as
-    // `expectedExeFile`: its executable, or the script it is listed under. Nothing for a bare name,
-    // a memory file, or a process that has gone or changed.
+    // `expectedExeFile`: its executable, or the script it is listed under while it holds that file
+    // open or mapped (same device and inode). Nothing for a bare name, a memory file, a script it
+    // does not hold, or a process that has gone or changed.
     virtual std::optional<FileIdentity> runningFile(std::uint32_t processId, const QString& expectedExeFile) = 0;
 
     // --- the program itself ------------------------------------------------------------------
     // Takes the per-session lock called `name`; nothing when another process of this user holds it.
     // It lives in the session's runtime folder, else in a folder of the user's own in the
-    // temporary folder. Throws OsError where no lock can be had safely (no such folder can be
-    // made, or the one there is not this user's alone): the caller then runs without one.
+    // temporary folder, else (when that one is not this user's alone: another user may have made
+    // it first) in the program's folder under the user's state folder. Throws OsError where no
+    // lock can be had safely anywhere: the caller then runs without one, and says so.
     virtual std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& name) = 0;
     // Registers (or removes) the program in the desktop's start-with-the-system list under
     // `name`, starting `executablePath`. Throws OsError.

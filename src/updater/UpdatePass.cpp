@@ -102,6 +102,8 @@ void UpdatePass::step(const std::function<void()>& work) {
 void UpdatePass::finish(UpdatePassEnd end) {
     end_ = end;
     rows_.reset();
+    if (end == UpdatePassEnd::Completed)
+        removeStaleTemporaries(os_, list_);
     if (ended_)
         ended_(end);
 }
@@ -247,6 +249,13 @@ UpdatePassEnd runUpdatePass(platform::Os& os, UpdateList& list, UpdatePassHost& 
     UpdatePass pass(os, list, host, copier, style);
     pass.start();
     return pass.end().value_or(UpdatePassEnd::Completed);
+}
+
+void removeStaleTemporaries(platform::Os& os, const UpdateList& list, const QStringList& alsoWritten) {
+    QStringList places = alsoWritten;
+    for (int index = 0; index < list.count(); ++index)
+        places.append(list.at(index).destination);
+    os.removeStaleTemporaries(places);
 }
 
 } // namespace tarvonel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -107,6 +108,10 @@ private:
     std::exception_ptr error_;
     std::function<void(UpdatePassEnd)> ended_;
 };
+
+// Removes what interrupted writes left beside the list's destinations (and beside `alsoWritten`,
+// the program's own files): this user's stale temporaries, at start and after each pass.
+void removeStaleTemporaries(platform::Os& os, const UpdateList& list, const QStringList& alsoWritten = {});
 
 // One whole pass with the copies done in place; an error that ends it is thrown on.
 UpdatePassEnd runUpdatePass(platform::Os& os, UpdateList& list, UpdatePassHost& host,

@@ -40,6 +40,7 @@ struct RunFolder {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
         environment.insert("XDG_CONFIG_HOME", programDir.filePath("config"));
+        environment.insert("XDG_STATE_HOME", programDir.filePath("state"));
         if (adjust)
             adjust(environment);
         process.setProcessEnvironment(environment);
@@ -154,7 +155,9 @@ TEST(ProgramRun, AnEndRequestDuringTheStartStillWritesTheCloseLine) {
 }
 
 // Without a runtime folder the lock lives in a folder of the user's own in the temporary folder.
-// When someone else made that folder first, the program runs without the lock rather than never.
+// When someone else made that folder first, the lock lives in the user's state folder: one copy
+// runs, a second ends at once. With no place of the user's alone at all, the program runs without
+// the lock rather than never, and says so.
 TEST(ProgramRun, StartsWhenAnotherUserMadeTheLockFolderFirst) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can make files that belong to another user";
@@ -181,15 +184,42 @@ TEST(ProgramRun, StartsWhenAnotherUserMadeTheLockFolderFirst) {
     ASSERT_EQ(::chmod(QFile::encodeName(plantedFolder).constData(), 0777), 0);
     ASSERT_EQ(::chown(QFile::encodeName(plantedFolder).constData(), 65534, 65534), 0);
 
-    QProcess program;
-    folder.start(program, [&](QProcessEnvironment& environment) {
+    auto withoutRuntimeFolder = [&](QProcessEnvironment& environment) {
         environment.remove("XDG_RUNTIME_DIR");
         environment.insert("TMPDIR", temporaryFolder.path());
-    });
-    EXPECT_TRUE(folder.waitForStartLine());
-    EXPECT_EQ(program.state(), QProcess::Running);
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(10000));
+    };
+    {
+        QProcess program;
+        folder.start(program, withoutRuntimeFolder);
+        EXPECT_TRUE(folder.waitForStartLine());
+        EXPECT_EQ(program.state(), QProcess::Running);
+        EXPECT_TRUE(QFile::exists(folder.path("state/tarvonel/Ravelint_process.lock")));
+        QProcess second;
+        folder.start(second, withoutRuntimeFolder);
+        EXPECT_TRUE(second.waitForFinished(10000)) << "a second copy runs beside the first";
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(10000));
+    }
+    {
+        QFile stateIsAFile(folder.path("state-file"));
+        ASSERT_TRUE(stateIsAFile.open(QIODevice::WriteOnly));
+        auto nowhere = [&](QProcessEnvironment& environment) {
+            withoutRuntimeFolder(environment);
+            environment.insert("XDG_STATE_HOME", stateIsAFile.fileName());
+        };
+        const qsizetype startsBefore = folder.log().count(QStringLiteral(" 启动〖tarvonel〗。\r\n"));
+        QProcess program;
+        folder.start(program, nowhere);
+        QDeadlineTimer deadline(15000);
+        while (folder.log().count(QStringLiteral(" 启动〖tarvonel〗。\r\n")) == startsBefore && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_TRUE(folder.waitForStartLine());
+        EXPECT_EQ(program.state(), QProcess::Running);
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(10000));
+        const QByteArray said = program.readAllStandardError();
+        EXPECT_TRUE(said.contains("lock")) << "nothing said the lock was missing: " << said.toStdString();
+    }
     for (const auto& holder : holders) {
         holder->kill();
         holder->waitForFinished(10000);

@@ -114,6 +114,48 @@ TEST_F(Disguise, AnotherUsersProgramNamedAfterAFileIsListedUnderItsOwnExecutable
     }
 }
 
+// Another user's shell reads its commands from its input ("sh -s"), named after the user's script
+// through a link and handed the script's path as an argument: the script names that shell in its
+// "#!" line, yet the shell never opened it. Listed as the shell it is; the script is not its file,
+// however the program is run (root here).
+TEST_F(Disguise, AnotherUsersShellReadingItsInputIsTheShellNotTheScriptItNames) {
+    if (const QString why = as_user::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString shell = QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath();
+    const QString victim = make("victims/tool.sh", "#!/bin/sh\necho tool\n", 0755);
+    ASSERT_TRUE(as_user::giveTo(victim, as_user::kUser));
+    ASSERT_TRUE(QDir(folder()).mkdir("other") && as_user::giveTo(path("other"), as_user::kOtherUser));
+    ASSERT_EQ(as_user::run(as_user::kOtherUser, "/bin/ln", {"-s", "/bin/sh", path("other/tool.sh")}), "");
+    Child child(as_user::setprivProgram(),
+                as_user::setprivArguments(as_user::kOtherUser, path("other/tool.sh"), {"-s", victim}), {},
+                "echo ready\nread line\n");
+    ASSERT_TRUE(child.started());
+
+    EXPECT_EQ(listedExeFile(child.id()), shell);
+    EXPECT_EQ(os_.runningFile(child.id(), victim), std::nullopt);
+    const std::optional<FileIdentity> running = os_.runningFile(child.id(), shell);
+    EXPECT_TRUE(isFile(running, shell));
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(os_.deleteFile(victim, *running));
+    EXPECT_EQ(readFile(victim), "#!/bin/sh\necho tool\n");
+    EXPECT_TRUE(child.running());
+}
+
+// A script of the user's own whose interpreter read it and closed it (as Python does; here a copy
+// of the sleeper is the interpreter): listed under the script, so a monitor row naming it sees it
+// running, yet not deleted with it, since the process holds nothing of the file.
+TEST_F(Disguise, AScriptItsInterpreterClosedIsListedButNeverDeleted) {
+    const QString interpreter = copyOf(QStringLiteral(TARVONEL_SLEEPER), "interpreter");
+    const QByteArray bytes = "#!" + QFile::encodeName(interpreter) + "\nthe program\n";
+    const QString script = make("closed.py", bytes, 0755);
+    Child child(script);
+    ASSERT_TRUE(child.started());
+
+    EXPECT_EQ(listedExeFile(child.id()), script);
+    EXPECT_EQ(os_.runningFile(child.id(), script), std::nullopt) << "end-and-delete would delete it";
+    EXPECT_EQ(readFile(script), bytes);
+}
+
 // The user's own shell, started under a script's name through a link and handed a file of that
 // name without a "#!" line: the shell runs it, but the kernel could not have.
 TEST_F(Disguise, ShellHandedAFileWithoutAHashBangLineIsTheShell) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <ostream>
+#include <pwd.h>
 
 #include "eventlog/LogMessages.h"
 #include "support/AsUser.h"
@@ -198,6 +199,92 @@ TEST_F(FileProtection, SettingsFileIsTheUsersAloneAndReportsFollowTheUmask) {
         }
         EXPECT_EQ(act(c.command(file)), "ok");
         EXPECT_EQ(modeOf(file), c.expected);
+    }
+}
+
+// A file without any write permission is read-only for root too: the program run by root leaves
+// it as it is, as a copy on the system the program comes from would.
+TEST_F(FileProtection, ReadOnlyFileStaysReadOnlyWhenRootRunsTheProgram) {
+    const QByteArray old = "[Other]\r\nKey=kept\r\n";
+    const QString target = folders.user("target");
+    const struct {
+        const char* what;
+        QStringList command;
+        QByteArray said;
+    } commands[] = {
+        {"update pass", {"update", source, target}, "log" + logText::copyFailed(source, target).toUtf8()},
+        {"copy", {"copy", source, target}, "error 13"},
+        {"report or export", {"write", target, "new"}, "error 13"},
+        {"settings file", {"write-private", target, "new"}, "error 13"},
+        {"settings saved at close", {"save-settings", target}, "error 13"},
+        {"log appended", {"append", target, "line"}, "error 13"},
+    };
+    for (const uid_t owner : {kUser, uid_t(0)}) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(c.what) + (owner == 0 ? ", root's file" : ", the user's file"));
+            ASSERT_FALSE(folders.make(target, old, owner, 0444).isEmpty());
+            ASSERT_TRUE(updater_test::setModifiedAt(target, 1577836800)); // older than the source
+            const QStringList before = entries(folders.user());
+
+            EXPECT_EQ(run(0, kActor, c.command), c.said);
+            EXPECT_EQ(readFile(target), old);
+            EXPECT_EQ(modeOf(target), mode_t(0444));
+            EXPECT_EQ(entries(folders.user()), before);
+            ASSERT_TRUE(QFile::remove(target));
+        }
+    }
+}
+
+// Without a runtime folder the lock's folder in the shared temporary folder can be made first by
+// another user, as a folder, a link or a file: the user's copies of the program then share a lock
+// in the user's state folder instead, and nothing of the other user's is touched.
+TEST_F(FileProtection, LockFolderMadeFirstByAnotherUserMovesTheLockToTheStateFolder) {
+    const QString name = QStringLiteral("Ravelint_process");
+    const QString planted = folders.shared(name + "-" + QString::number(kUser));
+    const QString othersFolder = folders.shared("others");
+    ASSERT_EQ(run(kOtherUser, "/bin/mkdir", {"-m", "0777", othersFolder}), "");
+    const struct {
+        const char* what;
+        QStringList command; // run by the other user
+    } plants[] = {
+        {"a folder of the other user's", {"/bin/mkdir", "-m", "0700", planted}},
+        {"a folder everyone may write", {"/bin/mkdir", "-m", "0777", planted}},
+        {"a link to the other user's folder", {"/bin/ln", "-s", othersFolder, planted}},
+        {"a file", {"/usr/bin/touch", planted}},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", folders.shared());
+    environment.insert("XDG_STATE_HOME", folders.user("state"));
+    for (const auto& plant : plants) {
+        SCOPED_TRACE(plant.what);
+        QDir(folders.user("state")).removeRecursively();
+        ASSERT_EQ(run(kOtherUser, plant.command.first(), plant.command.mid(1)), "");
+        const QStringList othersBefore = entries(othersFolder);
+
+        EXPECT_EQ(run(kUser, kActor, {"lock", name}, {std::nullopt, environment, {}}), "ok held none")
+            << "a second copy would run beside the first";
+        EXPECT_EQ(entries(folders.user("state/tarvonel")), QStringList{name + ".lock"});
+        EXPECT_EQ(entries(othersFolder), othersBefore);
+        if (QFileInfo(planted).isDir() && !QFileInfo(planted).isSymLink()) {
+            EXPECT_TRUE(entries(planted).isEmpty());
+        }
+        ASSERT_EQ(::unlink(QFile::encodeName(planted).constData()) == 0 || QDir(planted).removeRecursively(), true);
+    }
+}
+
+// Without HOME, the user's folders are under the account's home folder, never under "/".
+TEST_F(FileProtection, WithoutHomeTheUsersFoldersAreUnderTheAccountsHome) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        environment.remove(QString::fromLatin1(variable));
+    for (const uid_t user : {kOtherUser, uid_t(0)}) {
+        const passwd* account = ::getpwuid(user);
+        ASSERT_NE(account, nullptr);
+        const QByteArray home = QFile::encodeName(QDir::cleanPath(QFile::decodeName(account->pw_dir)));
+        SCOPED_TRACE(home.toStdString());
+        EXPECT_EQ(run(user, kActor, {"folders"}, {std::nullopt, environment, {}}),
+                  "ok " + home + "/.config " + home + "/.local/state");
     }
 }
 

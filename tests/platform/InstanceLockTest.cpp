@@ -207,8 +207,10 @@ TEST_F(InstanceLockTest, WithoutAUsableRuntimeFolderUsesTheTemporaryFolderWithTh
 class TemporaryFallback : public ::testing::Test {
 protected:
     QTemporaryDir temporaryFolder;
+    QTemporaryDir stateHome;
     ScopedEnv tmp{"TMPDIR", temporaryFolder.path().toLocal8Bit()};
     ScopedEnv runtime{"XDG_RUNTIME_DIR", std::nullopt};
+    ScopedEnv state{"XDG_STATE_HOME", stateHome.path().toLocal8Bit()};
     const QString folder = temporaryFolder.filePath(kName + "-" + QString::number(::getuid()));
     const QByteArray nativeFolder = QFile::encodeName(folder);
 };
@@ -228,8 +230,9 @@ TEST_F(TemporaryFallback, IsAFolderOfTheUsersOwnThatNobodyElseMayEnter) {
     EXPECT_TRUE(systemOs().acquireInstanceLock(kName));
 }
 
-// A folder of that name that is not this user's alone: the lock is refused (the program then runs
-// without one) and nothing is created in it or where it leads.
+// A folder of that name that is not this user's alone (another user may make it first): it is never
+// used, nothing is created in it or where it leads, and the lock moves to the program's folder
+// under the user's state folder, where every copy of the program finds it.
 struct PlantedFolder {
     const char* what;
     bool needsRoot;
@@ -241,19 +244,41 @@ void PrintTo(const PlantedFolder& planted, std::ostream* out) {
     *out << planted.what;
 }
 
-class NotTheUsersAlone : public TemporaryFallback, public ::testing::WithParamInterface<PlantedFolder> {};
-
-TEST_P(NotTheUsersAlone, IsNeverUsed) {
-    if (GetParam().needsRoot && ::geteuid() != 0)
-        GTEST_SKIP() << "only root can make a folder that belongs to another user";
-    QTemporaryDir elsewhere;
-    GetParam().plant(nativeFolder, QFile::encodeName(elsewhere.path()));
-
-    EXPECT_THROW(systemOs().acquireInstanceLock(kName), OsError);
-    EXPECT_TRUE(entries(elsewhere.path()).isEmpty());
-    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
-        EXPECT_TRUE(entries(folder).isEmpty());
+class NotTheUsersAlone : public TemporaryFallback, public ::testing::WithParamInterface<PlantedFolder> {
+protected:
+    void SetUp() override {
+        if (GetParam().needsRoot && ::geteuid() != 0)
+            GTEST_SKIP() << "only root can make a folder that belongs to another user";
+        GetParam().plant(nativeFolder, QFile::encodeName(elsewhere.path()));
     }
+    void expectPlantedUntouched() {
+        EXPECT_TRUE(entries(elsewhere.path()).isEmpty());
+        if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
+            EXPECT_TRUE(entries(folder).isEmpty());
+        }
+    }
+    QTemporaryDir elsewhere;
+};
+
+TEST_P(NotTheUsersAlone, IsNeverUsedAndTheLockMovesToTheStateFolder) {
+    auto lock = systemOs().acquireInstanceLock(kName);
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(anotherProcessCanAcquire(kName)) << "a second copy would run beside the first";
+    EXPECT_EQ(entries(stateHome.filePath("tarvonel")), QStringList{kName + ".lock"});
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(stateHome.filePath("tarvonel")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    expectPlantedUntouched();
+    lock.reset();
+    EXPECT_TRUE(anotherProcessCanAcquire(kName));
+}
+
+TEST_P(NotTheUsersAlone, WithNoPlaceOfTheUsersAloneAtAllIsRefused) {
+    QFile notAFolder(stateHome.filePath("state"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    ScopedEnv stateIsAFile("XDG_STATE_HOME", QFile::encodeName(notAFolder.fileName()));
+    EXPECT_THROW(systemOs().acquireInstanceLock(kName), OsError);
+    expectPlantedUntouched();
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, NotTheUsersAlone,

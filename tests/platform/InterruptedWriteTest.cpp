@@ -2,9 +2,12 @@
 // whatever the kill left beside it is gone after the next write of that target.
 #include "platform/Os.h"
 #include "platform/linux/ReplacingFile.h"
+#include "support/KilledAtRename.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <ostream>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -105,6 +109,92 @@ TEST(InterruptedWrite, KilledAtAnyMomentLeavesTheOldOrTheNewFileAndNothingThatOu
         }
         RecordProperty(std::string(c.what) + ": kills that left a file", leftByAKill);
     }
+}
+
+QStringList leftovers(const QString& folder) {
+    return entries(folder).filter(QRegularExpression(QStringLiteral("^\\.tarvonel-[0-9a-f]{16}-[a-z0-9]{6}$")));
+}
+
+// Killed after its new file got a name and before the rename: the new file stays, whole, under a
+// hidden name, and the next start removes it (the start tidies every folder the program writes
+// into). Names of that form that are not ours stay: another user's, one with a second name, one
+// of another form.
+TEST(InterruptedWrite, KilledBetweenNamingAndRenameLeavesAFileThatTheNextStartRemoves) {
+    const QByteArray old = version('a', 1 << 16);
+    const QByteArray fresh = version('n', 3 << 14);
+    const struct {
+        const char* what;
+        bool copy;
+        TemporaryName naming;
+    } cases[] = {
+        {"copy, unnamed new file", true, TemporaryName::NoneWherePossible},
+        {"copy, hidden new file", true, TemporaryName::Hidden},
+        {"settings file, unnamed new file", false, TemporaryName::NoneWherePossible},
+        {"settings file, hidden new file", false, TemporaryName::Hidden},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString source = folder.filePath("source");
+        const QString target = folder.filePath("target");
+        ASSERT_TRUE(writeFile(source, fresh) && writeFile(target, old));
+        const std::string killed = killed_at_rename::run([&] {
+            if (c.copy)
+                linux_detail::copyReplacing(source, target, c.naming);
+            else
+                linux_detail::writeReplacing(target, fresh, FileAccess::OwnerOnly, c.naming);
+        });
+        if (killed.rfind("skip:", 0) == 0)
+            GTEST_SKIP() << killed;
+        ASSERT_EQ(killed, "");
+        const QStringList left = leftovers(folder.path());
+        ASSERT_EQ(left.size(), 1) << "nothing was left at the rename: "
+                                  << entries(folder.path()).join(", ").toStdString();
+        EXPECT_EQ(readFile(folder.filePath(left.first())), fresh) << "the new file was complete";
+        EXPECT_EQ(readFile(target), old);
+
+        // Look-alikes that are not ours to remove.
+        const QString others = folder.filePath(".tarvonel-0123456789abcdef-others");
+        const QString twoNames = folder.filePath(".tarvonel-0123456789abcdef-twonam");
+        const QString otherForm = folder.filePath(".tarvonel-notours");
+        ASSERT_TRUE(writeFile(others, "x") && writeFile(twoNames, "x") && writeFile(otherForm, "x"));
+        ASSERT_EQ(
+            ::link(QFile::encodeName(twoNames).constData(), QFile::encodeName(folder.filePath("second")).constData()),
+            0);
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot) {
+            ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+        }
+
+        systemOs().removeStaleTemporaries({target});
+        EXPECT_EQ(leftovers(folder.path()),
+                  asRoot ? (QStringList{".tarvonel-0123456789abcdef-others", ".tarvonel-0123456789abcdef-twonam"})
+                         : QStringList{".tarvonel-0123456789abcdef-twonam"});
+        EXPECT_TRUE(QFileInfo::exists(otherForm));
+        EXPECT_EQ(readFile(target), old);
+    }
+}
+
+// Tidying up while a write of this program is under way leaves its new file alone.
+TEST(InterruptedWrite, TidyingUpNeverTakesAFileBeingWritten) {
+    QTemporaryDir folder;
+    const QString target = folder.filePath("target");
+    ASSERT_TRUE(writeFile(target, "old"));
+    int pieces = 0;
+    QStringList seen;
+    linux_detail::writeReplacing(
+        target,
+        [&]() -> QByteArray {
+            if (pieces++ == 1) {
+                seen = leftovers(folder.path());
+                systemOs().removeStaleTemporaries({target});
+            }
+            return pieces <= 2 ? QByteArray("piece ") : QByteArray();
+        },
+        FileAccess::AsUmask, TemporaryName::Hidden);
+    EXPECT_EQ(seen.size(), 1) << "the new file had its hidden name while it was written";
+    EXPECT_EQ(readFile(target), "piece piece ");
+    EXPECT_EQ(entries(folder.path()), QStringList{"target"});
 }
 
 } // namespace

@@ -33,3 +33,24 @@ add_dependencies(replace_checks_tests tarvonel_file_actor)
 tarvonel_unit_test(program_start_tests SOURCES platform/ProgramStartTest.cpp LIBS tarvonel_platform)
 target_compile_definitions(program_start_tests PRIVATE TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
 add_dependencies(program_start_tests tarvonel_sleeper)
+
+# Every component of a path, and a link swapped while it is judged: each side as its own user, on
+# the kernel's openat2 and as on a kernel without it.
+tarvonel_unit_test(path_component_tests
+    SOURCES platform/PathComponentsTest.cpp support/AsUser.h
+    LIBS tarvonel_platform)
+target_compile_definitions(path_component_tests PRIVATE
+    TARVONEL_FILE_ACTOR="$<TARGET_FILE:tarvonel_file_actor>"
+    TARVONEL_WITHOUT_OPENAT2="$<TARGET_FILE:tarvonel_without_openat2>")
+add_dependencies(path_component_tests tarvonel_file_actor tarvonel_without_openat2)
+
+# The seam's file tests again as on a kernel without openat2: the walk alone.
+add_test(NAME platform_tests_without_openat2
+    COMMAND tarvonel_without_openat2 $<TARGET_FILE:platform_tests> --gtest_brief=1)
+add_test(NAME file_protection_tests_without_openat2
+    COMMAND tarvonel_without_openat2 $<TARGET_FILE:file_protection_tests> --gtest_brief=1)
+set_tests_properties(platform_tests_without_openat2 file_protection_tests_without_openat2
+    PROPERTIES LABELS unit SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# Leftovers of writes cut short, gone at the next start of the real window and after a pass.
+tarvonel_window_test(leftover_tests SOURCES platform/LeftoversTest.cpp support/KilledAtRename.h)

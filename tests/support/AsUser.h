@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,16 +34,37 @@ inline QString unavailable() {
     return {};
 }
 
-inline QStringList setprivArguments(uid_t user, const QString& program, const QStringList& arguments) {
+constexpr gid_t kSharedGroup = 61500; // a group both users belong to, when a test says so
+
+inline QStringList setprivArguments(uid_t user, const QString& program, const QStringList& arguments,
+                                    std::optional<gid_t> group = std::nullopt) {
     const QString id = QString::number(user);
-    return QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", program} + arguments;
+    const QString groups = group ? "--groups=" + QString::number(*group) : QStringLiteral("--clear-groups");
+    return QStringList{"--reuid=" + id, "--regid=" + id, groups, program} + arguments;
+}
+
+// How a program is run as its user.
+struct RunOptions {
+    std::optional<gid_t> group; // a supplementary group
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString wrapper; // a program that runs it, when given (e.g. without openat2)
+};
+
+inline void startAs(QProcess& process, uid_t user, const QString& program, const QStringList& arguments,
+                    const RunOptions& options) {
+    process.setProcessEnvironment(options.environment);
+    process.start(setprivProgram(),
+                  options.wrapper.isEmpty()
+                      ? setprivArguments(user, program, arguments, options.group)
+                      : setprivArguments(user, options.wrapper, QStringList{program} + arguments, options.group));
 }
 
 // Runs `program` as `user` and gives what it printed; the umask is the caller's.
-inline QByteArray run(uid_t user, const QString& program, const QStringList& arguments) {
+inline QByteArray run(uid_t user, const QString& program, const QStringList& arguments,
+                      const RunOptions& options = {}) {
     QProcess process;
-    process.start(setprivProgram(), setprivArguments(user, program, arguments));
-    if (!process.waitForFinished(60000))
+    startAs(process, user, program, arguments, options);
+    if (!process.waitForFinished(120000))
         return "<did not finish>";
     return process.readAllStandardOutput().trimmed();
 }

@@ -30,7 +30,9 @@ inline constexpr auto kEndLimit = 30s;
 // name, its libraries) only after the starter has gone on. Killed and reaped when it goes out of scope.
 class Child {
 public:
-    Child(const QString& program, const QStringList& arguments = {}, const QString& workingFolder = {}) {
+    // `firstInput`, when given, is written to its input first (commands for a shell reading them there).
+    Child(const QString& program, const QStringList& arguments = {}, const QString& workingFolder = {},
+          const QByteArray& firstInput = {}) {
         int input[2];
         int output[2];
         if (::pipe2(input, O_CLOEXEC) != 0)
@@ -61,6 +63,9 @@ public:
         ::posix_spawn_file_actions_destroy(&actions);
         ::close(input[0]);
         ::close(output[1]);
+        if (pid_ > 0 && !firstInput.isEmpty() &&
+            ::write(inputEnd_, firstInput.constData(), size_t(firstInput.size())) != firstInput.size())
+            pid_ = -1;
         if (pid_ > 0) {
             pollfd said{output[0], POLLIN, 0};
             char byte = 0;

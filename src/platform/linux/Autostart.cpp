@@ -1,11 +1,13 @@
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/Fd.h"
+#include "platform/linux/FolderEntry.h"
 #include "platform/linux/LinuxOs.h"
 
 #include <QDir>
 
 #include <cerrno>
-
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tarvonel::platform {
 
@@ -37,27 +39,23 @@ QString desktopExecValue(const QString& executablePath) {
 
 } // namespace linux_detail
 
-namespace {
-
-QString autostartFolder() {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + "/.config";
-    return config + "/autostart";
-}
-
-} // namespace
-
 void LinuxOs::setStartWithSystem(const QString& name, const QString& executablePath, bool enabled) {
-    const QString folder = autostartFolder();
+    const QString folder = userFolders().config + "/autostart";
     const QString entryPath = folder + "/" + name + ".desktop";
     if (!enabled) {
-        if (::unlink(linux_detail::nativePath(entryPath).constData()) != 0 && errno != ENOENT)
-            linux_detail::throwErrno("remove", entryPath);
+        // The folder reached as the writer reaches it; the entry itself removed, never what it leads to.
+        try {
+            const linux_detail::Fd opened = linux_detail::openFolder(folder);
+            const QByteArray fileName = linux_detail::nativePath(name + ".desktop");
+            if (::unlinkat(opened.get(), fileName.constData(), 0) != 0 && errno != ENOENT)
+                linux_detail::throwErrno("remove", entryPath);
+        } catch (const OsError& error) {
+            if (error.code() != ENOENT)
+                throw;
+        }
         return;
     }
-    if (!QDir().mkpath(folder))
-        throw OsError("cannot create " + folder.toStdString(), EACCES);
+    makeFolder(folder);
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=%1\n"

@@ -1,7 +1,9 @@
 #include "platform/linux/Fd.h"
+#include "platform/linux/FolderEntry.h"
 #include "platform/linux/LinuxOs.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,9 +17,15 @@ bool LinuxOs::deleteFile(const QString& path, const FileIdentity& expected) {
     const qsizetype slash = native.lastIndexOf('/');
     const QByteArray folderPath = slash == 0 ? QByteArrayLiteral("/") : native.left(slash);
     const QByteArray name = native.mid(slash + 1);
-    const linux_detail::Fd folder(::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid() || name.isEmpty())
+    if (name.isEmpty())
         return false;
+    // The folder reached as the writer reaches one: a link another user planted on the way is not followed.
+    linux_detail::Fd folder;
+    try {
+        folder = linux_detail::openFolder(linux_detail::pathFromNative(folderPath));
+    } catch (const OsError&) {
+        return false;
+    }
     // The entry itself, never what a link there leads to; the name is not looked up again for the check.
     const linux_detail::Fd entry(::openat(folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat found {};

@@ -2,17 +2,24 @@
 #include "platform/linux/LinuxOs.h"
 #include "platform/linux/ReplacingFile.h"
 
+#include <QDir>
+#include <QMap>
+
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace tarvonel::platform {
 
 using linux_detail::Fd;
 using linux_detail::nativePath;
+using linux_detail::pathFromNative;
 using linux_detail::throwErrno;
 
 namespace linux_detail {
@@ -93,11 +100,21 @@ private:
     QString path_;
 };
 
-// Appending follows a link at the log's name only where the writer would.
-Fd openEntryForAppend(const QString& path, int flags) {
+// Appending follows a link at the log's name only where the writer would, and leaves a file
+// without any write permission alone, whoever runs the program. An emptied file is emptied only
+// once it is seen to be one that may be written.
+Fd openEntryForAppend(const QString& path, bool create) {
     const linux_detail::FolderEntry entry = linux_detail::openEntry(path);
-    return Fd(::openat(entry.folder.get(), entry.name.constData(),
-                       O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | flags, 0666));
+    Fd fd(::openat(entry.folder.get(), entry.name.constData(),
+                   O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (create ? O_CREAT : 0), 0666));
+    if (!fd.valid())
+        throwErrno(create ? "create" : "open for appending", path);
+    const struct stat info = linux_detail::regularFileStatus(fd.get(), path);
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throwErrno("append to the read-only file", path, EACCES);
+    if (create && ::ftruncate(fd.get(), 0) != 0)
+        throwErrno("empty", path);
+    return fd;
 }
 
 } // namespace
@@ -114,8 +131,11 @@ bool LinuxOs::isExistingFile(const QString& path) const {
 bool LinuxOs::folderExists(const QString& path) const {
     if (path.isEmpty())
         return false;
-    struct stat info {};
-    return ::stat(nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    try {
+        return linux_detail::openFolder(path).valid();
+    } catch (const OsError&) {
+        return false;
+    }
 }
 
 std::optional<FileIdentity> LinuxOs::fileIdentity(const QString& path) const {
@@ -212,17 +232,62 @@ void linux_detail::writeReplacing(const QString& path, const NextPiece& nextPiec
 }
 
 std::unique_ptr<AppendFile> LinuxOs::openForAppend(const QString& path) {
-    Fd fd = openEntryForAppend(path, 0);
-    if (!fd.valid())
-        throwErrno("open for appending", path);
-    return std::make_unique<LinuxAppendFile>(std::move(fd), path);
+    return std::make_unique<LinuxAppendFile>(openEntryForAppend(path, false), path);
 }
 
 std::unique_ptr<AppendFile> LinuxOs::createForAppend(const QString& path) {
-    Fd fd = openEntryForAppend(path, O_CREAT | O_TRUNC);
-    if (!fd.valid())
-        throwErrno("create", path);
-    return std::make_unique<LinuxAppendFile>(std::move(fd), path);
+    return std::make_unique<LinuxAppendFile>(openEntryForAppend(path, true), path);
+}
+
+void LinuxOs::removeStaleTemporaries(const QStringList& places) {
+    // Many destinations share a folder: each folder is reached once, and each place then looked
+    // at within it (a folder destination is a folder of its own; a link is resolved whole).
+    QMap<QByteArray, QList<QByteArray>> namesByFolder;
+    // The folder of the start-with-the-system entry, the seam's own file, is one of them.
+    for (const QString& place : places + QStringList{userFolders().config + QStringLiteral("/autostart")}) {
+        const QByteArray native = nativePath(QDir::cleanPath(place));
+        const qsizetype slash = native.lastIndexOf('/');
+        if (place.isEmpty() || slash < 0 || slash + 1 == native.size())
+            continue;
+        namesByFolder[slash == 0 ? QByteArrayLiteral("/") : native.left(slash)].append(native.mid(slash + 1));
+    }
+    std::vector<Fd> folders;
+    for (auto group = namesByFolder.cbegin(); group != namesByFolder.cend(); ++group) {
+        Fd parent;
+        try {
+            parent = linux_detail::openFolder(pathFromNative(group.key()));
+        } catch (const OsError&) {
+            continue; // not there, or not to be reached: nothing of ours to tidy there
+        }
+        for (const QByteArray& name : group.value()) {
+            struct stat status {};
+            if (::fstatat(parent.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISDIR(status.st_mode)) {
+                Fd inside(::openat(parent.get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                if (inside.valid())
+                    folders.push_back(std::move(inside));
+            } else if (S_ISLNK(status.st_mode)) {
+                try {
+                    const QString whole = pathFromNative(group.key() + '/' + name);
+                    Fd reached = linux_detail::openEntry(whole).folder;
+                    try {
+                        reached = linux_detail::openFolder(whole); // a link to a folder destination
+                    } catch (const OsError&) {
+                    }
+                    folders.push_back(std::move(reached));
+                } catch (const OsError&) {
+                }
+            }
+        }
+        folders.push_back(std::move(parent));
+    }
+    std::set<std::pair<dev_t, ino_t>> done;
+    for (const Fd& folder : folders) {
+        struct stat info {};
+        if (::fstat(folder.get(), &info) == 0 && done.insert({info.st_dev, info.st_ino}).second)
+            linux_detail::removeLeftovers(folder.get());
+    }
 }
 
 } // namespace tarvonel::platform

@@ -16,6 +16,7 @@ public:
                              FileAccess access = FileAccess::AsUmask) override;
     void writeFileAtomically(const QString& path, const NextPiece& nextPiece) override;
     bool deleteFile(const QString& path, const FileIdentity& expected) override;
+    void removeStaleTemporaries(const QStringList& places) override;
     std::unique_ptr<AppendFile> openForAppend(const QString& path) override;
     std::unique_ptr<AppendFile> createForAppend(const QString& path) override;
 

@@ -58,6 +58,11 @@ private:
     std::optional<QByteArray> temporaryName_; // while the new file has a name of its own
 };
 
+// Removes what interrupted writes left in the folder open as `folder`: this user's own files under
+// a hidden name of the form the program makes (with `prefix`, for one target only), none that this
+// process is writing now. Never fails: what cannot be removed stays.
+void removeLeftovers(int folder, QByteArrayView prefix = {});
+
 // The start of every hidden name the new file of `targetName` may have: the same for every target
 // of that name, and of a fixed length however long the name.
 QByteArray temporaryPrefix(const QByteArray& targetName);
