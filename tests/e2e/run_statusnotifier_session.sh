@@ -29,80 +29,11 @@ page_commands=("进程(_P)" "监控(_C)" "程序(_G)" "日志(_L)" "设置(_S)")
 all_commands=("${page_commands[@]}" "关于(_A)" "退出(_X)")
 
 # ---- the desktop -------------------------------------------------------------------------------
-openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-started+=("$!")
-window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if wait_for 20 window_manager_runs; then
-    pass "openbox manages the windows"
-else
-    cat "$tmp/openbox.log"
-    echo "FAIL: openbox did not start"
-    exit 1
-fi
-
-watcher_property() {
-    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
-        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher "$1" 2>/dev/null
-}
-status-notifier-watcher >"$tmp/watcher.log" 2>&1 &
-watcher_pid=$!
-started+=("$watcher_pid")
-gtk-sni-tray-standalone --bottom >"$tmp/host.log" 2>&1 &
-host_pid=$!
-started+=("$host_pid")
-host_registered() { watcher_property IsStatusNotifierHostRegistered | grep -q true; }
-if wait_for 20 host_registered; then
-    pass "a StatusNotifier watcher and host run on the private bus"
-else
-    cat "$tmp/watcher.log" "$tmp/host.log"
-    echo "FAIL: no StatusNotifier host registered"
-    exit 1
-fi
+e2e_start_openbox
+e2e_start_statusnotifier_host
 
 # ---- the program's item and its menu -----------------------------------------------------------
 e2e_program_folder
-
-program_pid=
-start_program() { # start_program NAME
-    "$exe" >"$tmp/tarvonel-$1.log" 2>&1 &
-    program_pid=$!
-    started+=("$program_pid")
-}
-end_program() {
-    kill -TERM "$program_pid" 2>/dev/null
-    await_exit "$program_pid" 20 || stop_pid "$program_pid"
-}
-
-owner_pid() {
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null | sed -E 's/.*uint32 ([0-9]+).*/\1/'
-}
-# The program's item among those the watcher lists: sets item_service, item_path and menu_path.
-item_service=
-item_path=
-menu_path=
-item_registered() {
-    local entry service path
-    for entry in $(watcher_property RegisteredStatusNotifierItems | grep -oE "'[^']+'" | tr -d "'"); do
-        if [[ $entry == */* ]]; then
-            service=${entry%%/*} path=/${entry#*/}
-        else
-            service=$entry path=/StatusNotifierItem
-        fi
-        [[ "$(owner_pid "$service")" == "$program_pid" ]] || continue
-        item_service=$service item_path=$path
-        menu_path=$(gdbus call --session --dest "$service" --object-path "$path" \
-            --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu 2>/dev/null |
-            grep -oE "'/[^']*'" | tr -d "'")
-        [[ -n "$menu_path" ]] && return 0
-    done
-    return 1
-}
-item_gone() { ! item_registered; }
-activate_item() {
-    gdbus call --session --dest "$item_service" --object-path "$item_path" \
-        --method org.kde.StatusNotifierItem.Activate -- 0 0 >/dev/null 2>>"$tmp/gdbus.log"
-}
 
 # The menu as the host reads it, one line per item below the root: "ID<TAB>label<TAB>type".
 menu_items() {
@@ -145,7 +76,6 @@ main_window_hidden() { ! main_window_shown; }
 prompts_shown() { xdotool search --onlyvisible --name '^密码检测' 2>/dev/null | wc -l; }
 prompt_shown() { [[ $(prompts_shown) -ge 1 ]]; }
 prompt_gone() { [[ $(prompts_shown) == 0 ]]; }
-window_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
 main_window_iconic() { [[ "$(window_state "$(main_window)")" == Iconic ]]; }
 main_window_normal() { [[ "$(window_state "$(main_window)")" == Normal ]] && main_window_shown; }
 answer_prompt() { # answer_prompt TEXT: types it into the prompt and confirms

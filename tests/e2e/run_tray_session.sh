@@ -25,47 +25,12 @@ e2e_private_environment
 mkdir -p "$XDG_CONFIG_HOME" "$tmp/app"
 e2e_require Xvfb xauth trayer xdotool xwininfo xprop import convert iconv dbus-daemon "${CC:-cc}"
 
-# The check of the tray selection's owner.
-if ! "${CC:-cc}" -O1 -o "$tmp/tray_owner" "$here/tray_owner.c" -lX11 2>"$tmp/tray_owner-build.log"; then
-    cat "$tmp/tray_owner-build.log"
-    echo "FAIL: cannot build the tray owner check"
-    exit 1
-fi
-
+e2e_build_tray_owner
 e2e_start_xvfb
 e2e_start_session_bus
 
-# ---- helpers on the tray -----------------------------------------------------------------------
-tray_owned() { "$tmp/tray_owner" >/dev/null 2>&1; }
-tray_free() { "$tmp/tray_owner" >/dev/null 2>&1; [[ $? == 1 ]]; }
-# True when the window sits, at any depth, inside a window of trayer.
-inside_tray() {
-    local window=$1 depth
-    for ((depth = 0; depth < 12; depth++)); do
-        window=$(parent_of "$window")
-        [[ -z "$window" ]] && return 1
-        same_window "$window" "$root_window" && return 1
-        xprop -id "$window" WM_CLASS 2>/dev/null | grep -qi trayer && return 0
-    done
-    return 1
-}
-docked_icon() {
-    local window
-    for window in $(program_windows); do
-        if viewable "$window" && inside_tray "$window"; then
-            echo "$window"
-            return 0
-        fi
-    done
-    return 1
-}
-
 # ---- the tray host -----------------------------------------------------------------------------
-trayer --edge top --align right --widthtype request --height 24 --transparent false \
-    --SetDockType true --SetPartialStrut true --expand true >"$tmp/trayer.log" 2>&1 &
-trayer_pid=$!
-started+=("$trayer_pid")
-if wait_for 20 tray_owned && alive "$trayer_pid"; then
+if e2e_start_trayer trayer; then
     pass "trayer owns _NET_SYSTEM_TRAY_S0 (window $("$tmp/tray_owner"))"
 else
     cat "$tmp/trayer.log"
@@ -223,17 +188,10 @@ check "no autostart entry is written while start-with-system is off" \
     test ! -e "$XDG_CONFIG_HOME/autostart/tarvonel.desktop"
 
 # ---- the tray in use: double click, its menu, the lock -----------------------------------------
-tray_pid=
 start_in_tray() { # start_in_tray NAME: a copy in the tray; its docked icon in $icon
-    "$exe" >"$tmp/tarvonel-$1.log" 2>&1 &
-    tray_pid=$!
-    started+=("$tray_pid")
+    start_program "$1"
     icon=
     wait_for 30 docked
-}
-end_tray_copy() {
-    kill -TERM "$tray_pid" 2>/dev/null
-    await_exit "$tray_pid" 20 || stop_pid "$tray_pid"
 }
 shown=
 something_shown() { shown=$(shown_top_level) && [[ -n "$shown" ]]; }
@@ -261,7 +219,7 @@ if start_in_tray double-click; then
 else
     fail "the copy for the double click has no icon in the tray"
 fi
-end_tray_copy
+end_program
 
 # A right click opens the drawn menu; its "监控(&C)" shows the window on the monitor page.
 if start_in_tray menu; then
@@ -291,7 +249,7 @@ if start_in_tray menu; then
 else
     fail "the copy for the menu has no icon in the tray"
 fi
-end_tray_copy
+end_program
 
 # With the lock on, the menu stays shut and a double click asks for the password first.
 cp "$ini" "$tmp/PROC.INI-unlocked"
@@ -329,7 +287,7 @@ if start_in_tray locked; then
 else
     fail "the locked copy has no icon in the tray"
 fi
-end_tray_copy
+end_program
 cp "$tmp/PROC.INI-unlocked" "$ini" # the lock off again: with it on, the password would come first
 
 # ---- second run: no tray, so the window is shown -----------------------------------------------
@@ -352,11 +310,7 @@ if wait_for 30 window_shown; then
     screenshot "$artifacts/window.png"
     screenshot "$artifacts/window-only.png" "$main_window"
     # A tray that comes up later still gets the icon.
-    trayer --edge top --align right --widthtype request --height 24 --transparent false \
-        --SetDockType true --SetPartialStrut true --expand true >"$tmp/trayer-late.log" 2>&1 &
-    late_trayer_pid=$!
-    started+=("$late_trayer_pid")
-    if wait_for 20 tray_owned && wait_for 20 docked; then
+    if e2e_start_trayer trayer-late && wait_for 20 docked; then
         pass "a tray host started after the program gets its icon"
     else
         fail "a tray host started after the program gets no icon"

@@ -9,6 +9,7 @@
 # At the end the logs of $tmp and the files named in artifact_files[] are copied to $artifacts; a
 # script may define before_cleanup, which runs first.
 
+e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 passed=0
 failed=0
 pass() { echo "PASS: $*"; passed=$((passed + 1)); }
@@ -242,6 +243,126 @@ e2e_program_folder() {
 # How many process-list refreshes the log holds.
 refresh_lines() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | grep -c ' 刷新进程\.\.\.' || true; }
 
+# The program in the folder above, its output in $tmp/tarvonel-NAME.log: sets program_pid.
+program_pid=
+start_program() { # start_program NAME
+    "$exe" >"$tmp/tarvonel-$1.log" 2>&1 &
+    program_pid=$!
+    started+=("$program_pid")
+}
+end_program() { # SIGTERM, then a bounded wait; exit_status is the status it ended with
+    kill -TERM "$program_pid" 2>/dev/null
+    await_exit "$program_pid" 20 || stop_pid "$program_pid"
+}
+
+# ---- window managers and tray hosts -----------------------------------------------------------
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+e2e_start_openbox() { # openbox with its default key bindings (Super+D shows the desktop)
+    openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+    started+=("$!")
+    if wait_for 20 window_manager_runs; then
+        pass "openbox manages the windows"
+    else
+        cat "$tmp/openbox.log"
+        echo "FAIL: openbox did not start"
+        exit 1
+    fi
+}
+
+# XEmbed: trayer, and the check of the tray selection's owner (built from tray_owner.c).
+e2e_build_tray_owner() {
+    if ! "${CC:-cc}" -O1 -o "$tmp/tray_owner" "$e2e_here/tray_owner.c" -lX11 2>"$tmp/tray_owner-build.log"; then
+        cat "$tmp/tray_owner-build.log"
+        echo "FAIL: cannot build the tray owner check"
+        exit 1
+    fi
+}
+tray_owned() { "$tmp/tray_owner" >/dev/null 2>&1; }
+tray_free() { "$tmp/tray_owner" >/dev/null 2>&1; [[ $? == 1 ]]; }
+trayer_pid=
+e2e_start_trayer() { # e2e_start_trayer LOG_NAME: sets trayer_pid; returns 1 when no tray comes up
+    trayer --edge top --align right --widthtype request --height 24 --transparent false \
+        --SetDockType true --SetPartialStrut true --expand true >"$tmp/$1.log" 2>&1 &
+    trayer_pid=$!
+    started+=("$trayer_pid")
+    wait_for 20 tray_owned && alive "$trayer_pid"
+}
+# True when the window sits, at any depth, inside a window of trayer.
+inside_tray() {
+    local window=$1 depth
+    for ((depth = 0; depth < 12; depth++)); do
+        window=$(parent_of "$window")
+        [[ -z "$window" ]] && return 1
+        same_window "$window" "$root_window" && return 1
+        xprop -id "$window" WM_CLASS 2>/dev/null | grep -qi trayer && return 0
+    done
+    return 1
+}
+docked_icon() {
+    local window
+    for window in $(program_windows); do
+        if viewable "$window" && inside_tray "$window"; then
+            echo "$window"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# StatusNotifier: the watcher's view of the items, the program's item found by its owner's pid.
+watcher_property() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher "$1" 2>/dev/null
+}
+host_registered() { watcher_property IsStatusNotifierHostRegistered | grep -q true; }
+watcher_pid=
+host_pid=
+e2e_start_statusnotifier_host() { # status-notifier-watcher and gtk-sni-tray-standalone
+    status-notifier-watcher >"$tmp/watcher.log" 2>&1 &
+    watcher_pid=$!
+    started+=("$watcher_pid")
+    gtk-sni-tray-standalone --bottom >"$tmp/host.log" 2>&1 &
+    host_pid=$!
+    started+=("$host_pid")
+    if wait_for 20 host_registered; then
+        pass "a StatusNotifier watcher and host run on the private bus"
+    else
+        cat "$tmp/watcher.log" "$tmp/host.log"
+        echo "FAIL: no StatusNotifier host registered"
+        exit 1
+    fi
+}
+owner_pid() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null | sed -E 's/.*uint32 ([0-9]+).*/\1/'
+}
+# The item of program_pid among those the watcher lists: sets item_service, item_path, menu_path.
+item_service=
+item_path=
+menu_path=
+item_registered() {
+    local entry service path
+    for entry in $(watcher_property RegisteredStatusNotifierItems | grep -oE "'[^']+'" | tr -d "'"); do
+        if [[ $entry == */* ]]; then
+            service=${entry%%/*} path=/${entry#*/}
+        else
+            service=$entry path=/StatusNotifierItem
+        fi
+        [[ "$(owner_pid "$service")" == "$program_pid" ]] || continue
+        item_service=$service item_path=$path
+        menu_path=$(gdbus call --session --dest "$service" --object-path "$path" \
+            --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu 2>/dev/null |
+            grep -oE "'/[^']*'" | tr -d "'")
+        [[ -n "$menu_path" ]] && return 0
+    done
+    return 1
+}
+item_gone() { ! item_registered; }
+activate_item() { # as a host does on a click; an answer within 5 s or a failure
+    gdbus call --session -t 5 --dest "$item_service" --object-path "$item_path" \
+        --method org.kde.StatusNotifierItem.Activate -- 0 0 >/dev/null 2>>"$tmp/gdbus.log"
+}
+
 # ---- helpers on windows ------------------------------------------------------------------------
 program_windows() { xdotool search --class '^tarvonel$' 2>/dev/null; }
 parent_of() { xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ {print $4}'; }
@@ -265,6 +386,7 @@ describe_windows() {
             "$(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3} /geometry/ {print $2}' | tr '\n' ' ')"
     done
 }
+window_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
 window_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 size_of() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
 # The size hints say "cannot be resized": the smallest and the largest size are the same.
