@@ -365,8 +365,9 @@ activate_item() { # as a host does on a click; an answer within 5 s or a failure
 
 # ---- helpers on windows ------------------------------------------------------------------------
 program_windows() { xdotool search --class '^tarvonel$' 2>/dev/null; }
-parent_of() { xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ {print $4}'; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# Each takes a window id; without one xwininfo and xprop would wait for a click on a window.
+parent_of() { [[ -n "$1" ]] && xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ {print $4}'; }
+viewable() { [[ -n "$1" ]] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 same_window() { [[ $(($1)) == $(($2)) ]]; }
 # A viewable window of the program placed directly on the root window: the main window or a box.
 shown_top_level() {
@@ -386,8 +387,8 @@ describe_windows() {
             "$(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3} /geometry/ {print $2}' | tr '\n' ' ')"
     done
 }
-window_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
-window_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+window_state() { [[ -n "$1" ]] && xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
+window_name() { [[ -n "$1" ]] && xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 size_of() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
 # The size hints say "cannot be resized": the smallest and the largest size are the same.
 fixed_size() {
