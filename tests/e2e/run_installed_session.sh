@@ -191,13 +191,6 @@ window_named() { # window_named CAPTION: a viewable window of the program with e
 }
 stays_on_top() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
 main_window_on_top() { main_window=$(window_named tarvonel) && stays_on_top "$main_window"; }
-keys() { # keys KEY...: typed into the focused window, one at a time, as a person would
-    local key
-    for key in "$@"; do
-        xdotool key --clearmodifiers "$key"
-        sleep 0.4
-    done
-}
 
 # check_box CAPTION PICTURE KEY [SIZE]: a window of exactly this caption came up; a box (not the
 # file dialog) cannot be resized or maximised (and has SIZE); its picture is kept; KEY answers it.

@@ -210,19 +210,13 @@ describe_state() {
             "$(viewable "$window" && echo viewable || echo unmapped)" \
             "$(net_state "$window" | sed 's/^[^=]*= *//; s/_NET_WM_STATE_//g')" "stack $(stack_position "$window")"
     done
-    note "tray: $(in_tray && echo "the icon is there" || echo "no icon")"
+    note "tray: $(in_tray && echo "the icon is there" || echo "no icon");" \
+        "the program $(alive "$program_pid" && echo runs || echo "has ended")"
 }
 focus() { # the --sync waits would last for ever for a window that never takes the focus
     [[ -n "$1" ]] || return 1
     timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null || timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
     sleep 0.3
-}
-keys() { # keys KEY...: typed into the focused window, one at a time, as a person would
-    local key
-    for key in "$@"; do
-        xdotool key --clearmodifiers "$key"
-        sleep 0.4
-    done
 }
 # Usable: F5 in the main window refreshes the process list, which the log tells.
 main_usable() {
@@ -236,6 +230,7 @@ main_usable() {
 }
 
 # ---- a run of the program for each trap ----------------------------------------------------------
+log_text() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | tr -d '\r'; }
 write_settings() { # write_settings LINE...: PROC.INI of these lines, in code page 936
     printf '%s\r\n' "$@" | iconv -f UTF-8 -t GB18030 >"$ini"
 }
@@ -258,8 +253,14 @@ begin_case() { # begin_case NAME SETTING_LINE...: a fresh program, in the tray
     return 1
 }
 end_case() {
-    end_program
-    [[ -z "$exit_status" ]] && fail "$case_name: SIGTERM did not end the program"
+    if alive "$program_pid"; then
+        end_program
+        [[ -z "$exit_status" ]] && fail "$case_name: SIGTERM did not end the program"
+    else
+        wait "$program_pid"
+        fail "$case_name: the program ended before the case did (status $?)"
+        log_text | tail -n 3 | while read -r line; do note "log: $line"; done
+    fi
     return 0
 }
 picture() { screenshot "$artifacts/$case_number-$1.png"; }
@@ -334,7 +335,18 @@ modal_minimised() {
         picture "$name-restored"
         focus "$modal"
         keys Escape
-        if wait_for 10 main_usable; then
+        modal_closed() { ! viewable "$modal"; }
+        if ! wait_for 10 modal_closed; then
+            fail "$name: the restored modal window takes no keys: Escape leaves it open" \
+                "(the input focus is on $(xdotool getwindowfocus 2>/dev/null), the modal window is $modal)"
+            # A click into it, as a user would try next; then Escape again.
+            eval "$(xdotool getwindowgeometry --shell "$modal")"
+            xdotool mousemove $((X + WIDTH / 2)) $((Y + 40)) click 1
+            sleep 0.3
+            keys Escape
+            check "$name: after a click into the modal window, Escape closes it" wait_for 10 modal_closed
+        fi
+        if main_usable; then
             pass "$name: with the modal window closed, the main window takes keys"
         else
             fail "$name: with the modal window closed, the main window takes no keys"
@@ -512,6 +524,23 @@ item_stays_for_double_click() {
     activate_item
     check "right after Activate, the item is still in the tray" item_registered
     check "and the window is shown" wait_for 15 main_shown
+    check "the item leaves the tray afterwards, the window being shown" wait_for 10 item_gone
+    end_case
+    # The host's own icon double-clicked, as a user whose habit is the double click does it.
+    begin_case host-double-click "${unlocked[@]}" || return
+    local bar X=0 Y=0 HEIGHT=0
+    bar=$(xdotool search --onlyvisible --class '^gtk-sni-tray-standalone$' 2>/dev/null | head -n1)
+    [[ -n "$bar" ]] && eval "$(xdotool getwindowgeometry --shell "$bar")"
+    xdotool mousemove $((X + 12)) $((Y + HEIGHT / 2)) sleep 0.2 click --repeat 2 --delay 120 1
+    if wait_for 15 main_shown; then
+        pass "a double click on the host's icon shows the window"
+        check "which takes keys" main_usable
+        check "and is still shown after that" main_shown
+        picture host-double-click
+    else
+        fail "a double click on the host's icon shows no window"
+        describe_state
+    fi
     end_case
 }
 
@@ -548,7 +577,6 @@ show_desktop() {
 }
 
 # A monitor row in mode close naming the program itself: it goes on, and says why in the log.
-log_text() { iconv -f GB18030 -t UTF-8 "$log" 2>/dev/null | tr -d '\r'; }
 count_in_log() { log_text | grep -cF -- "$1" || true; }
 own_row_failed() { (($(count_in_log " 关闭程序〖$exe〗失败！") > failures_before)); }
 monitor_row_naming_itself() {

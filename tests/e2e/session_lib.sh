@@ -406,6 +406,13 @@ no_maximise() {
     IFS=', ' read -r flags functions decorations _ <<<"$hints"
     [[ -n "$decorations" ]] && (((flags & 0x3) == 0x3 && (functions & 0x11) == 0 && (decorations & 0x41) == 0))
 }
+keys() { # keys KEY...: typed into the focused window, one at a time, as a person would
+    local key
+    for key in "$@"; do
+        xdotool key --clearmodifiers "$key"
+        sleep 0.4
+    done
+}
 screenshot() { # screenshot FILE [window]
     if import -window "${2:-root}" "$1" 2>>"$tmp/screenshots.log"; then
         note "screenshot $1"
