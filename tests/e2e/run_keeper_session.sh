@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The window's life as a user meets it on a real desktop: whatever is open, minimised, locked or
 # hidden by the desktop, the tray brings the window back, visible and usable.
-#   tests/e2e/run_keeper_session.sh <path of the tarvonel binary> trayer|statusnotifier|xfce
+#   tests/e2e/run_keeper_session.sh <path of the tarvonel binary> trayer|statusnotifier|xfce|lxqt
 #     trayer          openbox with trayer (XEmbed): restored by a double click on the icon
 #     statusnotifier  openbox with status-notifier-watcher and gtk-sni-tray-standalone: Activate
 #     xfce            xfwm4 and xfce4-panel (its tray: StatusNotifier) with xfconfd: a click on the icon
+#     lxqt            openbox and lxqt-panel (its tray: StatusNotifier): a click on the icon
 # Each run has its own Xvfb, session bus, home and copy of the program; screenshots and logs go to
 # $TARVONEL_E2E_ARTIFACTS (default: e2e-artifacts/keeper-<desktop> beside the binary).
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 desktop=${2:-}
-if [[ ! "$desktop" =~ ^(trayer|statusnotifier|xfce)$ ]]; then
-    echo "FAIL: usage: $0 <path of the tarvonel binary> trayer|statusnotifier|xfce (got '$desktop')"
+if [[ ! "$desktop" =~ ^(trayer|statusnotifier|xfce|lxqt)$ ]]; then
+    echo "FAIL: usage: $0 <path of the tarvonel binary> trayer|statusnotifier|xfce|lxqt (got '$desktop')"
     exit 2
 fi
 # shellcheck source=session_lib.sh
@@ -23,11 +24,12 @@ artifact_files=("$tmp/app/logo.txt" "$tmp/app/PROC.INI")
 
 e2e_private_environment
 mkdir -p "$XDG_CONFIG_HOME"
-tools=(Xvfb xauth xdotool xwininfo xprop import iconv dbus-daemon gdbus)
+tools=(Xvfb xauth xdotool xwininfo xprop import iconv dbus-daemon gdbus wmctrl)
 case $desktop in
 trayer) tools+=(openbox trayer "${CC:-cc}") ;;
 statusnotifier) tools+=(openbox status-notifier-watcher gtk-sni-tray-standalone) ;;
-xfce) tools+=(xfwm4 xfce4-panel wmctrl /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd) ;;
+xfce) tools+=(xfwm4 xfce4-panel /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd) ;;
+lxqt) tools+=(openbox lxqt-panel) ;;
 esac
 e2e_require "${tools[@]}"
 [[ $desktop == trayer ]] && e2e_build_tray_owner
@@ -65,6 +67,22 @@ e2e_start_xfce() {
         exit 1
     fi
 }
+# lxqt-panel reads its layout from panel.conf: a pager, a task bar and the StatusNotifier tray.
+e2e_start_lxqt() {
+    mkdir -p "$XDG_CONFIG_HOME/lxqt"
+    printf '%s\n' "panels=panel1" "" "[panel1]" "plugins=desktopswitch,taskbar,statusnotifier" "position=Top" \
+        "desktop=0" "" "[desktopswitch]" "type=desktopswitch" "" "[taskbar]" "type=taskbar" "" \
+        "[statusnotifier]" "alignment=Right" "type=statusnotifier" >"$XDG_CONFIG_HOME/lxqt/panel.conf"
+    lxqt-panel >"$tmp/lxqt-panel.log" 2>&1 &
+    started+=("$!")
+    if wait_for 20 host_registered; then
+        pass "lxqt-panel's tray is a StatusNotifier host"
+    else
+        cat "$tmp/lxqt-panel.log"
+        echo "FAIL: lxqt-panel registers no StatusNotifier host"
+        exit 1
+    fi
+}
 case $desktop in
 trayer)
     e2e_start_openbox
@@ -81,6 +99,10 @@ statusnotifier)
     e2e_start_statusnotifier_host
     ;;
 xfce) e2e_start_xfce ;;
+lxqt)
+    e2e_start_openbox
+    e2e_start_lxqt
+    ;;
 esac
 e2e_program_folder
 
@@ -97,7 +119,7 @@ in_tray() {
 panel_icon_position() {
     local panel
     local X=0 Y=0 WIDTH=0 HEIGHT=0
-    panel=$(xdotool search --onlyvisible --class '^xfce4-panel$' 2>/dev/null | while read -r window; do
+    panel=$(xdotool search --onlyvisible --class "^$desktop-panel\$|^xfce4-panel\$" 2>/dev/null | while read -r window; do
         xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DOCK && echo "$window"
     done | head -n1)
     [[ -n "$panel" ]] && eval "$(xdotool getwindowgeometry --shell "$panel")"
@@ -113,14 +135,14 @@ restore_from_tray() {
     case $desktop in
     trayer) in_tray && xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1 ;;
     statusnotifier) in_tray && activate_item ;;
-    xfce) in_tray && click_panel_icon 1 ;;
+    xfce | lxqt) in_tray && click_panel_icon 1 ;;
     esac
 }
 restore_gesture() {
     case $desktop in
     trayer) echo "a double click on the tray icon" ;;
     statusnotifier) echo "Activate on the tray item" ;;
-    xfce) echo "a click on the panel's tray icon" ;;
+    xfce | lxqt) echo "a click on the panel's tray icon" ;;
     esac
 }
 
@@ -243,7 +265,7 @@ begin_case() { # begin_case NAME SETTING_LINE...: a fresh program, in the tray
     case_number=$((case_number + 1))
     echo "---- $case_name"
     write_settings "$@"
-    [[ $desktop == xfce ]] && wmctrl -s 0 # whatever an earlier case did, the first workspace
+    wmctrl -s 0 # whatever an earlier case did, the first workspace
     start_program "$case_number-$case_name"
     if wait_for 30 in_tray; then
         return 0
@@ -498,7 +520,7 @@ minimise_locked_stays() {
     end_case
 }
 
-# Xfce's panel: a double click on the icon ends on the window, on this workspace.
+# A panel: a double click on the icon ends on the window, on this workspace.
 double_click_on_panel() {
     local workspace
     begin_case double-click "${unlocked[@]}" || return
@@ -541,6 +563,43 @@ item_stays_for_double_click() {
         fail "a double click on the host's icon shows no window"
         describe_state
     fi
+    end_case
+}
+
+# Locked, the panel's menu for the icon offers 进程(P), which asks: an empty menu would swallow the
+# click after it. A click on the icon with the menu shut asks too.
+panel_menu_open() { [[ $(xdotool search --onlyvisible --class '^lxqt-panel$' 2>/dev/null | wc -l) -gt $panel_windows ]]; }
+locked_panel_menu() {
+    local position panel_windows menu X=0 Y=0
+    begin_case locked-menu "${locked[@]}" || return
+    panel_windows=$(xdotool search --onlyvisible --class '^lxqt-panel$' 2>/dev/null | wc -l)
+    read -r -a position <<<"$(panel_icon_position)"
+    xdotool mousemove "${position[0]}" "${position[1]}" sleep 0.2 click 3
+    if wait_for 10 panel_menu_open; then
+        pass "locked, a right click on the icon opens the panel's menu"
+        sleep 0.5
+        picture locked-menu
+        menu=$(xdotool search --onlyvisible --class '^lxqt-panel$' 2>/dev/null | while read -r window; do
+            xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DOCK || echo "$window"
+        done | head -n1)
+        [[ -n "$menu" ]] && eval "$(xdotool getwindowgeometry --shell "$menu")"
+        xdotool mousemove $((X + 40)) $((Y + 12)) sleep 0.3 click 1 # its one command
+        if wait_for 15 prompt_shown; then
+            pass "its 进程(P) brings up the prompt"
+            focus "$(prompt_window)"
+            keys Escape
+            wait_for 10 prompt_gone || fail "Escape does not close the prompt"
+        else
+            fail "locked, the menu's command brings up no prompt"
+            describe_state
+        fi
+    else
+        fail "locked, a right click on the icon opens no menu"
+    fi
+    click_panel_icon 1
+    check "locked, a click on the icon after the menu brings up the prompt" wait_for 15 prompt_shown
+    answer_prompt ""
+    check "the right password shows the window" wait_for 15 main_shown
     end_case
 }
 
@@ -623,6 +682,15 @@ xfce)
     modal_minimised file-version "alt+t p p Return" modal
     modal_minimised clear-log-question "alt+t c" main
     prompt_above_top_most
+    prompt_minimised
+    activate_answers_at_once
+    minimise_locked_stays
+    double_click_on_panel
+    show_desktop
+    ;;
+lxqt)
+    modal_minimised file-version "alt+t p p Return" modal
+    locked_panel_menu
     prompt_minimised
     activate_answers_at_once
     minimise_locked_stays

@@ -22,7 +22,7 @@ endforeach()
 
 # The window's life on real desktops: modal windows, the lock's prompt, show-desktop and a monitor
 # row naming the program itself, each brought back from the tray as a user would.
-foreach(desktop trayer statusnotifier xfce)
+foreach(desktop trayer statusnotifier xfce lxqt)
     add_test(NAME e2e_keeper_${desktop}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_keeper_session.sh $<TARGET_FILE:tarvonel> ${desktop})
     set_tests_properties(e2e_keeper_${desktop} PROPERTIES LABELS e2e TIMEOUT 600)
