@@ -638,8 +638,14 @@ show_desktop() {
 # A monitor row in mode close naming the program itself: it goes on, and says why in the log.
 count_in_log() { log_text | grep -cF -- "$1" || true; }
 own_row_failed() { (($(count_in_log " 关闭程序〖$exe〗失败！") > failures_before)); }
+# The row is matched by file name: the copy has a name of this run's own, or its pass would end
+# every other program called tarvonel on the machine (other runs, other test suites).
 monitor_row_naming_itself() {
     local run failures_before
+    mkdir -p "$tmp/own"
+    cp "$binary" "$tmp/own/keeperself$$"
+    exe=$tmp/own/keeperself$$ log=$tmp/own/logo.txt ini=$tmp/own/PROC.INI
+    cd "$tmp/own" || return
     for run in first restart; do
         failures_before=$(count_in_log " 关闭程序〖$exe〗失败！")
         begin_case "own-row-$run" "${unlocked[@]}" "[Control]" "SetTime=1" "Time=1" "AppNum=1" "Start=0" \
@@ -655,6 +661,7 @@ monitor_row_naming_itself() {
         check "$run run: the program does not end itself" alive "$program_pid"
         end_case
     done
+    cp "$log" "$artifacts/own-row-logo.txt" 2>/dev/null
 }
 
 case $desktop in
