@@ -5,6 +5,9 @@
 #   e2e_start_xvfb               DISPLAY, XAUTHORITY, root_window
 #   e2e_start_session_bus [RUNNER...]   DBUS_SESSION_BUS_ADDRESS; the bus started through RUNNER
 #   e2e_program_folder           a copy of the binary in $tmp/app, the working folder: app, exe, log, ini
+#   e2e_start_openbox, e2e_start_trayer, e2e_start_statusnotifier_host, e2e_start_xfce, e2e_start_lxqt
+#                                a desktop; docked_icon (trayer) and item_registered (StatusNotifier)
+#                                find the program's icon in its tray
 #   e2e_summary NAME             the closing line "NAME: N passed, N failed"; the status
 # At the end the logs of $tmp and the files named in artifact_files[] are copied to $artifacts; a
 # script may define before_cleanup, which runs first.
@@ -257,16 +260,52 @@ end_program() { # SIGTERM, then a bounded wait; exit_status is the status it end
 
 # ---- window managers and tray hosts -----------------------------------------------------------
 window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# ready_or_stop WHAT LOG COMMAND...: WHAT is so once COMMAND succeeds (within 20 s); else the run
+# shows LOG and stops, since nothing after it could be told.
+ready_or_stop() {
+    local what=$1 log=$2
+    shift 2
+    if wait_for 20 "$@"; then
+        pass "$what"
+    else
+        cat "$log"
+        echo "FAIL: not so after 20 s: $what"
+        exit 1
+    fi
+}
 e2e_start_openbox() { # openbox with its default key bindings (Super+D shows the desktop)
     openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
     started+=("$!")
-    if wait_for 20 window_manager_runs; then
-        pass "openbox manages the windows"
-    else
-        cat "$tmp/openbox.log"
-        echo "FAIL: openbox did not start"
-        exit 1
-    fi
+    ready_or_stop "openbox manages the windows" "$tmp/openbox.log" window_manager_runs
+}
+
+# xfce4-panel asks on its first start which layout to take; a stored one (a task list, a pager and
+# the tray, as the default panel has them) keeps it quiet.
+e2e_start_xfce() {
+    local channels=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+    mkdir -p "$channels"
+    cp "$e2e_here/xfce4-panel.xml" "$channels/"
+    /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$tmp/xfconfd.log" 2>&1 &
+    started+=("$!")
+    xfconf_runs() { gdbus call --session --dest org.xfce.Xfconf --object-path /org/xfce/Xfconf \
+        --method org.xfce.Xfconf.ListChannels >/dev/null 2>&1; }
+    wait_for 20 xfconf_runs || fail "xfconfd does not answer"
+    xfwm4 --compositor=off >"$tmp/xfwm4.log" 2>&1 &
+    started+=("$!")
+    ready_or_stop "xfwm4 manages the windows" "$tmp/xfwm4.log" window_manager_runs
+    xfce4-panel >"$tmp/xfce4-panel.log" 2>&1 &
+    started+=("$!")
+    ready_or_stop "xfce4-panel's tray is a StatusNotifier host" "$tmp/xfce4-panel.log" host_registered
+}
+# lxqt-panel reads its layout from panel.conf: a pager, a task bar and the StatusNotifier tray.
+e2e_start_lxqt() {
+    mkdir -p "$XDG_CONFIG_HOME/lxqt"
+    printf '%s\n' "panels=panel1" "" "[panel1]" "plugins=desktopswitch,taskbar,statusnotifier" "position=Top" \
+        "desktop=0" "" "[desktopswitch]" "type=desktopswitch" "" "[taskbar]" "type=taskbar" "" \
+        "[statusnotifier]" "alignment=Right" "type=statusnotifier" >"$XDG_CONFIG_HOME/lxqt/panel.conf"
+    lxqt-panel >"$tmp/lxqt-panel.log" 2>&1 &
+    started+=("$!")
+    ready_or_stop "lxqt-panel's tray is a StatusNotifier host" "$tmp/lxqt-panel.log" host_registered
 }
 
 # XEmbed: trayer, and the check of the tray selection's owner (built from tray_owner.c).
@@ -324,13 +363,7 @@ e2e_start_statusnotifier_host() { # status-notifier-watcher and gtk-sni-tray-sta
     gtk-sni-tray-standalone --bottom >"$tmp/host.log" 2>&1 &
     host_pid=$!
     started+=("$host_pid")
-    if wait_for 20 host_registered; then
-        pass "a StatusNotifier watcher and host run on the private bus"
-    else
-        cat "$tmp/watcher.log" "$tmp/host.log"
-        echo "FAIL: no StatusNotifier host registered"
-        exit 1
-    fi
+    ready_or_stop "a StatusNotifier watcher and host run on the private bus" "$tmp/host.log" host_registered
 }
 owner_pid() {
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
