@@ -148,7 +148,10 @@ void WindowKeeper::apply(WindowAction action) {
             commandPage_();
         break;
     case WindowAction::RaiseMain: raise(&window_); break;
-    case WindowAction::RaiseModal: raise(openModalWindow()); break;
+    case WindowAction::RaiseModal:
+        raiseModal_ = openModalWindow();
+        raise(raiseModal_);
+        break;
     case WindowAction::OpenPrompt: openThePrompt(); break;
     case WindowAction::RaisePrompt: raise(prompt_); break;
     case WindowAction::PopupTrayMenu: host_.popupTrayMenu(); break;
@@ -167,7 +170,10 @@ void WindowKeeper::showWindow() {
     window_.show();
     window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
     window_.raise();
-    window_.activateWindow();
+    // With a modal window open, that one is to have the keys: activating the blocked main window
+    // would leave some window managers' focus with it.
+    if (!openModalWindow())
+        window_.activateWindow();
     hideTrayIcon();
 }
 
@@ -247,6 +253,12 @@ void WindowKeeper::exposureChanged() {
         return;
     if (shown->isExposed()) {
         unexposed_->stop();
+        // A window manager that maps the main window after its modal window may stack and focus
+        // it above that one: once it is there, the modal window comes forward again.
+        if (QWidget* modal = raiseModal_) {
+            raiseModal_ = nullptr;
+            raise(modal);
+        }
         if (life_.place == WindowPlace::HiddenByDesktop)
             handle(WindowEvent::DesktopShowed);
     } else if (life_.place == WindowPlace::Shown && window_.isVisible() && !minimisedNow(window_)) {

@@ -84,6 +84,7 @@ private:
     std::function<void()> commandPage_;
     std::function<bool()> trayAvailable_;
     QPointer<TCheckPassForm> prompt_;
+    QPointer<QWidget> raiseModal_; // brought forward again once the main window is mapped
     QTimer* unexposed_ = nullptr;    // a short wait: a minimise unmaps too, and says so a moment later
     QTimer* iconLeaving_ = nullptr;  // on StatusNotifier desktops the icon outlasts a double click
     bool watchingExposure_ = false;
