@@ -21,6 +21,8 @@ namespace {
 
 // An unmap that is a minimise is followed by the minimise's report; one that is not stays alone.
 constexpr int unexposedPause = 250; // ms
+// How long after a restore the modal window takes the keys back from the main window.
+constexpr qint64 modalFocusPeriod = 3000; // ms
 
 bool minimisedNow(const QWidget& window) { return window.windowState() & Qt::WindowMinimized; }
 
@@ -151,6 +153,7 @@ void WindowKeeper::apply(WindowAction action) {
     case WindowAction::RaiseModal:
         raiseModal_ = openModalWindow();
         raise(raiseModal_);
+        modalKeepsFocus_.start();
         break;
     case WindowAction::OpenPrompt: openThePrompt(); break;
     case WindowAction::RaisePrompt: raise(prompt_); break;
@@ -287,6 +290,12 @@ bool WindowKeeper::eventFilter(QObject* watched, QEvent* event) {
                 life_.place = WindowPlace::Shown; // shown by code: the keeper's own restore, or a test
         } else if (type == QEvent::Hide && !event->spontaneous() && life_.place == WindowPlace::Shown) {
             life_.place = WindowPlace::InTray;
+        } else if (type == QEvent::WindowActivate && modalKeepsFocus_.isValid() &&
+                   !modalKeepsFocus_.hasExpired(modalFocusPeriod)) {
+            // Some window managers focus a window they map, after the modal window was activated:
+            // the blocked main window would hold the keys, so the modal window takes them back.
+            if (QWidget* modal = openModalWindow())
+                QTimer::singleShot(0, modal, [modal] { modal->activateWindow(); });
         } else if (type == QEvent::WindowStateChange) {
             const auto* change = static_cast<QWindowStateChangeEvent*>(event);
             if (minimisedNow(window_))

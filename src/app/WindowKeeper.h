@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -85,6 +86,7 @@ private:
     std::function<bool()> trayAvailable_;
     QPointer<TCheckPassForm> prompt_;
     QPointer<QWidget> raiseModal_; // brought forward again once the main window is mapped
+    QElapsedTimer modalKeepsFocus_; // since the modal window was brought back
     QTimer* unexposed_ = nullptr;    // a short wait: a minimise unmaps too, and says so a moment later
     QTimer* iconLeaving_ = nullptr;  // on StatusNotifier desktops the icon outlasts a double click
     bool watchingExposure_ = false;

@@ -135,6 +135,9 @@ other_window() {
     main=$(main_window)
     for window in $(program_windows); do
         [[ -n "$main" ]] && same_window "$window" "$main" && continue
+        # The main window's caption is "tarvonel" alone: a window of that caption is never the
+        # modal one, even while the main window is briefly unmapped and another id stands for it.
+        [[ "$(window_name "$window")" == tarvonel ]] && continue
         [[ "$(window_name "$window")" == 密码检测 ]] && continue
         viewable "$window" && [[ -n "$(window_state "$window")" ]] && echo "$window" && return 0
     done
