@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/ExecuteFile.h"
+#include "platform/Os.h"
 #include "text/ShownName.h"
 
 namespace tarvonel {
@@ -43,7 +44,14 @@ QString helpPagesOf(const QString& helpFile) {
 }
 
 std::optional<QString> openHelpTopics(platform::Os& os, const QString& helpFile) {
-    const int fileResult = ExecuteFile(os, helpFile, QString(), QString());
+    // The compiled file goes to the desktop only when a viewer is registered for its type: without
+    // one, the opener hands it to a browser, which "opens" it and shows nothing of use.
+    int fileResult = executeNotFound;
+    if (os.isExistingFile(helpFile)) {
+        fileResult = executeNoProgram;
+        if (os.defaultProgramFor(QString::fromLatin1(compiledHelpType)))
+            fileResult = ExecuteFile(os, helpFile, QString(), QString());
+    }
     if (executeSucceeded(fileResult))
         return std::nullopt;
     const QString pages = helpPagesOf(helpFile);

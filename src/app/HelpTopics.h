@@ -13,8 +13,11 @@ class Os;
 // The folder beside the help file that holds its pages as HTML, and the first page there.
 QString helpPagesOf(const QString& helpFile);
 
-// Opens the help: the compiled help file through the desktop, else, when that cannot be opened
-// (no viewer for it is installed by default on most Linux desktops), its HTML pages in the
+// The type under which desktops register a viewer of compiled help files.
+inline constexpr const char* compiledHelpType = "application/vnd.ms-htmlhelp";
+
+// Opens the help: the compiled help file through the desktop when a viewer is registered for it,
+// else (no viewer for it is installed by default on most Linux desktops) its HTML pages in the
 // browser. Nothing when one of them opened; else the message for the user, which names why not.
 std::optional<QString> openHelpTopics(platform::Os& os, const QString& helpFile);
 

@@ -1,10 +1,14 @@
 #include "app/ProgramEntry.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "app/ProgramFolders.h"
@@ -37,18 +41,56 @@ void prepareFolders(platform::Os& os, const ProgramFolders& folders) {
     }
 }
 
+QString environmentVariable(const char* name) { return qEnvironmentVariable(name); }
+
+// Qt ends the process with an abort, in English, when its platform cannot open the display it was
+// given (a server that has gone away). While the application is made, that end becomes our own line
+// and status 1; what Qt said before it is held back and printed only when the start goes on.
+class DisplayOpening {
+public:
+    DisplayOpening() { previous_ = qInstallMessageHandler(&DisplayOpening::handle); }
+    ~DisplayOpening() {
+        qInstallMessageHandler(previous_);
+        for (const QByteArray& line : held_)
+            std::fputs(line.constData(), stderr);
+        held_.clear();
+    }
+    DisplayOpening(const DisplayOpening&) = delete;
+    DisplayOpening& operator=(const DisplayOpening&) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtFatalMsg) {
+            std::fputs(unopenedDisplayText(environmentVariable).toLocal8Bit().constData(), stderr);
+            std::_Exit(1);
+        }
+        held_.append((qFormatLogMessage(type, context, message) + u'\n').toLocal8Bit());
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline QList<QByteArray> held_;
+};
+
 } // namespace
 
 int runProgram(int argc, char** argv) {
-    switch (readCommandLine(argumentsOf(argc, argv))) {
+    const CommandLine commandLine = readCommandLine(argumentsOf(argc, argv));
+    switch (commandLine.request) {
     case CommandLineRequest::PrintHelp:
         std::fputs(helpText().toLocal8Bit().constData(), stdout);
         return 0;
     case CommandLineRequest::PrintVersion:
         std::fputs(versionText().toLocal8Bit().constData(), stdout);
         return 0;
+    case CommandLineRequest::Refuse:
+        std::fputs((refusedArgumentText(commandLine.refused) + u'\n' + helpText()).toLocal8Bit().constData(), stderr);
+        return 2;
     case CommandLineRequest::Run:
         break;
+    }
+    // Decided before Qt starts: without a display it would abort, leaving a core.
+    if (const QString missing = missingDisplayText(commandLine, environmentVariable); !missing.isEmpty()) {
+        std::fputs(missing.toLocal8Bit().constData(), stderr);
+        return 1;
     }
 
     platform::Os& os = platform::systemOs();
@@ -72,7 +114,9 @@ int runProgram(int argc, char** argv) {
         unguarded = true;
     }
 
+    std::optional<DisplayOpening> opening(std::in_place);
     TApplication app(argc, argv);
+    opening.reset();
     const ProgramFolders folders = chooseProgramFolders(surroundingsOf(os, QCoreApplication::applicationDirPath()));
     prepareFolders(os, folders);
     TProcessForm form(os, folders);

@@ -178,6 +178,12 @@ public:
     // desktop's opener without waiting for it. False for an address of another kind or when no
     // opener could be started.
     virtual bool openAddress(const QString& address) = 0;
+    // The program the desktop has registered as the default for files of `mimeType` (on Linux
+    // the desktop entry that `xdg-mime query default` names), or nothing when none is, or when the
+    // desktop cannot be asked. Waits at most desktopAnswerLimitMs, as openWithDesktop does. An
+    // opener given a file of a type without such a program may still hand it to any program that
+    // takes everything (a browser takes a compiled help file and shows nothing useful).
+    virtual std::optional<QString> defaultProgramFor(const QString& mimeType) = 0;
 
     // --- processes ---------------------------------------------------------------------------
     // Every running process, in the order the system lists them. A process that ends during the

@@ -25,42 +25,62 @@ const QByteArray opensNothing = "exit 3";
 const QByteArray failsAll = "exit 4";
 const QByteArray opensOnlyPages = R"(case "$1" in *.htm) exit 0;; *) exit 3;; esac)";
 
+// The desktop's answer to "which program opens compiled help files?": an "xdg-mime" beside the
+// stand-in opener that names a viewer, or none. It records what it was asked.
+void registerViewer(const DesktopOpener& desktop, bool viewer) {
+    QFile script(desktop.folder() + "/xdg-mime");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s ' \"$@\" >> \"$0.calls\"\n");
+    if (viewer)
+        script.write("[ \"$3\" = application/vnd.ms-htmlhelp ] && echo xchm.desktop\n");
+    script.write("exit 0\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace
 
 void HelpTest::helpOpensTheFileElseItsPages_data() {
     QTest::addColumn<bool>("helpFile");
     QTest::addColumn<bool>("pages");
     QTest::addColumn<std::optional<QByteArray>>("opener"); // nothing: no opener on PATH
+    QTest::addColumn<bool>("viewer");                      // a viewer is registered for the file's type
     QTest::addColumn<QStringList>("opened");               // "chm", "pages": what the opener was given
     QTest::addColumn<QString>("message");                  // "%1" stands for the first page's path
 
     const QString notFound = QStringLiteral("帮助文件ProcHelp.chm没找到！");
     const QString noViewerNoBrowser =
         QStringLiteral("没有程序能打开帮助文件ProcHelp.chm，也没有浏览器能打开帮助页【%1】！");
-    QTest::newRow("the file opens") << true << true << std::optional(opensAll) << QStringList{"chm"} << QString();
-    QTest::newRow("no viewer: the pages open in the browser")
-        << true << true << std::optional(opensOnlyPages) << QStringList{"chm", "pages"} << QString();
+    QTest::newRow("a viewer: the file opens")
+        << true << true << std::optional(opensAll) << true << QStringList{"chm"} << QString();
+    // The opener would take the file and give it to the browser: it never sees it.
+    QTest::newRow("no viewer: the pages, not the file")
+        << true << true << std::optional(opensAll) << false << QStringList{"pages"} << QString();
+    QTest::newRow("the viewer fails: the pages open")
+        << true << true << std::optional(opensOnlyPages) << true << QStringList{"chm", "pages"} << QString();
     QTest::newRow("no file: the pages open")
-        << false << true << std::optional(opensAll) << QStringList{"pages"} << QString();
-    QTest::newRow("neither file nor pages") << false << false << std::optional(opensAll) << QStringList() << notFound;
-    QTest::newRow("no viewer, no pages") << true << false << std::optional(opensNothing) << QStringList{"chm"}
-                                         << QStringLiteral(
-                                                "没有程序能打开帮助文件ProcHelp.chm，帮助页【%1】也没找到！");
+        << false << true << std::optional(opensAll) << true << QStringList{"pages"} << QString();
+    QTest::newRow("neither file nor pages")
+        << false << false << std::optional(opensAll) << true << QStringList() << notFound;
+    QTest::newRow("no viewer, no pages")
+        << true << false << std::optional(opensAll) << false << QStringList()
+        << QStringLiteral("没有程序能打开帮助文件ProcHelp.chm，帮助页【%1】也没找到！");
     QTest::newRow("nothing opens either")
-        << true << true << std::optional(opensNothing) << QStringList{"chm", "pages"} << noViewerNoBrowser;
-    QTest::newRow("their programs fail") << true << true << std::optional(failsAll) << QStringList{"chm", "pages"}
-                                         << noViewerNoBrowser;
-    QTest::newRow("no opener at all") << true << true << std::optional<QByteArray>() << QStringList()
-                                      << noViewerNoBrowser;
-    QTest::newRow("no file, no opener") << false << true << std::optional<QByteArray>() << QStringList()
-                                        << QStringLiteral(
-                                               "帮助文件ProcHelp.chm没找到，也没有浏览器能打开帮助页【%1】！");
+        << true << true << std::optional(opensNothing) << true << QStringList{"chm", "pages"} << noViewerNoBrowser;
+    QTest::newRow("their programs fail")
+        << true << true << std::optional(failsAll) << true << QStringList{"chm", "pages"} << noViewerNoBrowser;
+    QTest::newRow("no opener at all")
+        << true << true << std::optional<QByteArray>() << false << QStringList() << noViewerNoBrowser;
+    QTest::newRow("no file, no opener")
+        << false << true << std::optional<QByteArray>() << false << QStringList()
+        << QStringLiteral("帮助文件ProcHelp.chm没找到，也没有浏览器能打开帮助页【%1】！");
 }
 
 void HelpTest::helpOpensTheFileElseItsPages() {
     QFETCH(bool, helpFile);
     QFETCH(bool, pages);
     QFETCH(std::optional<QByteArray>, opener);
+    QFETCH(bool, viewer);
     QFETCH(QStringList, opened);
     QFETCH(QString, message);
     ProgramFolder folder;
@@ -74,6 +94,8 @@ void HelpTest::helpOpensTheFileElseItsPages() {
         folder.makeFile("help/index.htm", "<html></html>");
     }
     const DesktopOpener desktop(opener);
+    if (opener)
+        registerViewer(desktop, viewer);
     TProcessForm form(platform::systemOs(), folder.dir.path());
     MessageBoxAnswerer answerer;
     if (!message.isEmpty())
@@ -84,6 +106,11 @@ void HelpTest::helpOpensTheFileElseItsPages() {
     for (const QString& kind : opened)
         expected << (kind == "chm" ? chm : index);
     QCOMPARE(desktop.arguments(), expected);
+    if (opener && helpFile) {
+        QFile asked(desktop.folder() + "/xdg-mime.calls");
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        QCOMPARE(asked.readAll(), QByteArray("query default application/vnd.ms-htmlhelp "));
+    }
     if (message.isEmpty()) {
         QVERIFY(answerer.boxes().empty());
     } else {

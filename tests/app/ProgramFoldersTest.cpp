@@ -87,30 +87,6 @@ TEST(ProgramSurroundings, AreReadFromTheDisk) {
     EXPECT_TRUE(tarvonel::chooseProgramFolders(tarvonel::surroundingsOf(os, bin)).portable);
 }
 
-struct ArgumentsCase {
-    const char* name;
-    QStringList arguments;
-    tarvonel::CommandLineRequest request;
-};
-
-class CommandLine : public testing::TestWithParam<ArgumentsCase> {};
-
-TEST_P(CommandLine, AsksOnlyForHelpOrVersion) {
-    EXPECT_EQ(tarvonel::readCommandLine(GetParam().arguments), GetParam().request);
-}
-
-using Request = tarvonel::CommandLineRequest;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLine,
-    testing::Values(ArgumentsCase{"None", {}, Request::Run}, ArgumentsCase{"Help", {"--help"}, Request::PrintHelp},
-                    ArgumentsCase{"ShortHelp", {"-h"}, Request::PrintHelp},
-                    ArgumentsCase{"Version", {"--version"}, Request::PrintVersion},
-                    ArgumentsCase{"AfterQtsOwn", {"-platform", "offscreen", "--version"}, Request::PrintVersion},
-                    ArgumentsCase{"QtsOwnOnly", {"-platform", "xcb"}, Request::Run},
-                    ArgumentsCase{"AfterTheEndOfOptions", {"--", "--help"}, Request::Run},
-                    ArgumentsCase{"NotQuiteHelp", {"--helpme", "help"}, Request::Run}),
-    [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
-
 TEST(CommandLine, TextsNameTheOptionsAndTheVersion) {
     EXPECT_TRUE(tarvonel::helpText().contains("--help"));
     EXPECT_TRUE(tarvonel::helpText().contains("--version"));

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -224,6 +227,133 @@ TEST(ProgramRun, StartsWhenAnotherUserMadeTheLockFolderFirst) {
         holder->kill();
         holder->waitForFinished(10000);
     }
+}
+
+
+// A bound TCP port of X11's range with no listener: a connection to it is refused at once, and while
+// it is held no X server can take it. Its display name, or nothing when no port was free.
+class RefusingDisplay {
+public:
+    RefusingDisplay() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        for (int number = 100; socket_ >= 0 && number < 1000; ++number) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                name_ = QStringLiteral("127.0.0.1:%1").arg(number);
+                return;
+            }
+        }
+    }
+    ~RefusingDisplay() {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
+    RefusingDisplay(const RefusingDisplay&) = delete;
+    RefusingDisplay& operator=(const RefusingDisplay&) = delete;
+    QString name() const { return name_; }
+
+private:
+    int socket_;
+    QString name_;
+};
+
+struct EndedRun {
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QString out;
+    QString err;
+};
+
+EndedRun runToTheEnd(const RunFolder& folder, const QStringList& arguments,
+                     const std::function<void(QProcessEnvironment&)>& adjust) {
+    QProcess program;
+    program.setArguments(arguments);
+    folder.start(program, adjust);
+    EndedRun run;
+    if (!program.waitForFinished(15000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        return run;
+    }
+    run.exitCode = program.exitCode();
+    run.exitStatus = program.exitStatus();
+    run.out = QString::fromUtf8(program.readAllStandardOutput());
+    run.err = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+void withoutAnyDisplay(QProcessEnvironment& environment) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        environment.remove(name);
+}
+
+// What a person typing the command meets: a mistyped option gets the usage and status 2, a start
+// where no display can be had one line in both languages and status 1; neither makes a window, a
+// lock or a log, and neither leaves Qt's abort and core behind.
+TEST(ProgramRun, RefusesUnknownArgumentsAndAStartWithoutADisplay) {
+    const RefusingDisplay refusing;
+    ASSERT_FALSE(refusing.name().isEmpty());
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        std::function<void(QProcessEnvironment&)> adjust;
+        int exitCode;
+        QString firstLine; // what the one line of standard error begins with
+        QString rest;      // what follows it, when anything does
+    };
+    const QString usage = QStringLiteral("用法: tarvonel [选项]\nUsage: tarvonel [OPTION]\n");
+    const Case cases[] = {
+        {"an unknown option", {"--bogus"}, {}, 2, "tarvonel: 无法识别的参数 “--bogus” (unrecognised argument '--bogus')", usage},
+        {"an argument the program takes none of", {"notes.txt"}, {}, 2, "tarvonel: 无法识别的参数 “notes.txt”", usage},
+        {"Qt's option without its value", {"-platform"}, {}, 2, "tarvonel: 无法识别的参数 “-platform”", usage},
+        {"no display at all", {}, withoutAnyDisplay, 1,
+         "tarvonel: 没有图形显示，无法启动 (no graphical display: DISPLAY and WAYLAND_DISPLAY are not set)", {}},
+        {"X11 asked for, no DISPLAY", {"-platform", "xcb"}, withoutAnyDisplay, 1,
+         "tarvonel: 没有图形显示，无法启动 (no graphical display: the platform xcb needs DISPLAY)", {}},
+        {"a display that refuses",
+         {},
+         [&refusing](QProcessEnvironment& environment) {
+             withoutAnyDisplay(environment);
+             environment.insert("DISPLAY", refusing.name());
+         },
+         1, "tarvonel: 无法打开图形显示，无法启动 (cannot open the graphical display " + refusing.name() + ")", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder folder;
+        const EndedRun run = runToTheEnd(folder, c.arguments, c.adjust);
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, QString());
+        const qsizetype lineEnd = run.err.indexOf(u'\n');
+        ASSERT_GT(lineEnd, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.left(lineEnd).startsWith(c.firstLine)) << run.err.toStdString();
+        if (c.rest.isEmpty()) {
+            EXPECT_EQ(lineEnd + 1, run.err.size()) << "one line only: " << run.err.toStdString();
+        } else {
+            EXPECT_TRUE(run.err.mid(lineEnd + 1).contains(c.rest)) << run.err.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(folder.path("logo.txt")));
+        // A display that is there but refuses is found only when Qt opens it, after the lock.
+        if (!c.firstLine.contains(QStringLiteral("无法打开"))) {
+            EXPECT_FALSE(QFile::exists(folder.runtimeDir.filePath("Ravelint_process.lock")));
+        }
+    }
+}
+
+// Qt's own options still reach Qt, and the program runs with them.
+TEST(ProgramRun, QtsOwnOptionsStillStartTheProgram) {
+    RunFolder folder;
+    QProcess program;
+    program.setArguments({"-platform", "offscreen", "-style", "Fusion", "-reverse"});
+    folder.start(program, withoutAnyDisplay);
+    ASSERT_TRUE(folder.waitForStartLine());
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace

@@ -3,7 +3,8 @@ tarvonel_unit_test(settings_tests
     SOURCES app/IniFileTest.cpp app/SettingsStoreTest.cpp app/PasswordTest.cpp app/ProgramFoldersTest.cpp
     LIBS tarvonel_app_core)
 
-tarvonel_unit_test(program_run_tests SOURCES app/ProgramRunTest.cpp LIBS tarvonel_text)
+tarvonel_unit_test(program_run_tests SOURCES app/ProgramRunTest.cpp app/CommandLineTest.cpp
+    LIBS tarvonel_text tarvonel_app_core)
 target_compile_definitions(program_run_tests PRIVATE TARVONEL_BINARY="$<TARGET_FILE:tarvonel>")
 add_dependencies(program_run_tests tarvonel)
 

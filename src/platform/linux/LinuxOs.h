@@ -27,6 +27,7 @@ public:
     StartResult startDetached(const QString& program, const QStringList& arguments, const QString& folder) override;
     OpenResult openWithDesktop(const QString& absolutePath) override;
     bool openAddress(const QString& address) override;
+    std::optional<QString> defaultProgramFor(const QString& mimeType) override;
 
     std::vector<ProcessEntry> walkProcesses() override;
     std::vector<ModuleEntry> walkModules(std::uint32_t processId) override;

@@ -73,8 +73,9 @@ public:
     SpawnSettings(const SpawnSettings&) = delete;
     SpawnSettings& operator=(const SpawnSettings&) = delete;
 
-    // Returns 0 or the error number of the first step that failed.
-    int prepare(const QByteArray& folder) {
+    // Returns 0 or the error number of the first step that failed. `output`, when given, takes
+    // the program's standard output in place of /dev/null.
+    int prepare(const QByteArray& folder, int output = -1) {
         // Its own session, a clean signal state: nothing of ours (a blocked or ignored SIGTERM)
         // must keep the program from being ended later.
         sigset_t none;
@@ -86,7 +87,10 @@ public:
         error = error ? error : posix_spawnattr_setsigmask(&attributes_, &none);
         error = error ? error : posix_spawnattr_setsigdefault(&attributes_, &all);
         error = error ? error : posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        error = error ? error : posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (output >= 0)
+            error = error ? error : posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
+        else
+            error = error ? error : posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         error = error ? error : posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         // None of our own files reaches the program, whether or not it was opened close-on-exec.
         error = error ? error : posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
@@ -105,14 +109,15 @@ private:
 
 // Starts `programPath` with `words` as its argument list (the program's name first), in its own
 // session; 0 and the child, or the error number of the step that failed.
-std::pair<int, pid_t> spawn(const QByteArray& programPath, std::vector<QByteArray> words, const QByteArray& folder) {
+std::pair<int, pid_t> spawn(const QByteArray& programPath, std::vector<QByteArray> words, const QByteArray& folder,
+                            int output = -1) {
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (QByteArray& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     SpawnSettings settings;
-    if (const int error = settings.prepare(folder))
+    if (const int error = settings.prepare(folder, output))
         return {error, 0};
     pid_t child = 0;
     // posix_spawn, never posix_spawnp: no search, no shell, and a failed exec comes back as its error.
@@ -227,6 +232,43 @@ bool LinuxOs::openAddress(const QString& address) {
         return false;
     reapWhenItEnds(child);
     return true;
+}
+
+std::optional<QString> LinuxOs::defaultProgramFor(const QString& mimeType) {
+    // A type is "main/sub": it can never read as an option of the query.
+    if (mimeType.isEmpty() || mimeType.startsWith(u'-') || !mimeType.contains(u'/'))
+        return std::nullopt;
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return std::nullopt;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return std::nullopt;
+    linux_detail::Fd reading(ends[0]);
+    linux_detail::Fd writing(ends[1]);
+    const QByteArray queryPath = nativePath(query);
+    const auto [error, child] =
+        spawn(queryPath, {queryPath, "query", "default", mimeType.toUtf8()}, {}, writing.get());
+    writing.reset();
+    if (error != 0)
+        return std::nullopt;
+    const std::optional<int> status = exitStatusWithin(child, desktopAnswerLimitMs);
+    if (!status) {
+        reapWhenItEnds(child);
+        return std::nullopt;
+    }
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        return std::nullopt;
+    // The answer is one short line; it is all in the pipe once the query has ended.
+    QByteArray answer;
+    char piece[512];
+    ::fcntl(reading.get(), F_SETFL, O_NONBLOCK);
+    for (ssize_t got; (got = ::read(reading.get(), piece, sizeof piece)) > 0 && answer.size() < 4096;)
+        answer.append(piece, got);
+    const QString program = QString::fromUtf8(answer).trimmed();
+    if (program.isEmpty())
+        return std::nullopt;
+    return program;
 }
 
 } // namespace tarvonel::platform
