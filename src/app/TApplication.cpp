@@ -34,7 +34,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(QString::fromUtf8(build::version));
     // No display name: the platform would append it to every caption ("错误 — tarvonel").
     // The launcher's name lets desktops and Wayland compositors match our windows to it.
-    setDesktopFileName(QStringLiteral("tarvonel"));
+    setDesktopFileName(QString::fromUtf8(build::appId));
     setWindowIcon(widgets::ImageLibrary::programIcon());
     setQuitOnLastWindowClosed(false); // the main window's close ends the program, hidden or not
     setStyle(new ProgramStyle);

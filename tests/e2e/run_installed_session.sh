@@ -24,6 +24,7 @@ rm -f "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/*.txt "$artifacts"/PROC
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 app_id=$(sed -n 's/^TARVONEL_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+revision=$(sed -n 's/^TARVONEL_DEBIAN_REVISION:STRING=//p' "$build/CMakeCache.txt")
 
 # shellcheck source=session_lib.sh
 source "$here/session_lib.sh"
@@ -77,7 +78,9 @@ else
     cp "$deb" "$artifacts/"
     depends=$(dpkg-deb -f "$deb" Depends)
     note "Depends: $depends"
-    check "the package is tarvonel $version" test "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)" = "tarvonel $version"
+    check "the package is tarvonel $version-$revision" \
+        test "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)" = "tarvonel $version-$revision"
+    check "the package suggests a viewer of the compiled help" test "$(dpkg-deb -f "$deb" Suggests)" = "xchm | kchmviewer"
     for needed in qt6-translations-l10n libqt6widgets6 libqt6printsupport6 libsodium23 libc6 fonts-noto-cjk; do
         check "the package depends on $needed" grep -q "\b$needed\b" <<<"$depends"
     done
@@ -91,7 +94,8 @@ exe=$root/usr/bin/tarvonel
 data=$root/usr/share
 check "the program is in bin/" test -x "$exe"
 for file in tarvonel/ProcHelp.chm tarvonel/help/index.htm tarvonel/help/processes.htm \
-    applications/tarvonel.desktop "metainfo/$app_id.metainfo.xml" man/man1/tarvonel.1.gz \
+    "applications/$app_id.desktop" "metainfo/$app_id.metainfo.xml" man/man1/tarvonel.1.gz \
+    doc/tarvonel/copyright doc/tarvonel/changelog.Debian.gz \
     icons/hicolor/scalable/apps/tarvonel.svg; do
     check "share/$file is installed" test -s "$data/$file"
 done
@@ -104,13 +108,16 @@ check "the scalable icon is an SVG" grep -q '<svg' "$data/icons/hicolor/scalable
 convert "$data/icons/hicolor/16x16/apps/tarvonel.png" "$data/icons/hicolor/48x48/apps/tarvonel.png" \
     "$data/icons/hicolor/256x256/apps/tarvonel.png" -background none -gravity center +append "$artifacts/icons.png"
 
-desktop=$data/applications/tarvonel.desktop
-valid_desktop_file "$desktop" tarvonel.desktop
-for line in "Exec=tarvonel" "Icon=tarvonel" "Name=Tarvonel" "Terminal=false"; do
-    check "tarvonel.desktop has $line" grep -qx "$line" "$desktop"
+desktop=$data/applications/$app_id.desktop
+valid_desktop_file "$desktop" "$app_id.desktop"
+check "the launcher is the only one" test "$(ls "$data/applications")" = "$app_id.desktop"
+check "the metainfo launches $app_id.desktop" \
+    grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$data/metainfo/$app_id.metainfo.xml"
+for line in "Exec=tarvonel" "Icon=tarvonel" "Name=Tarvonel" "Terminal=false" "StartupWMClass=tarvonel"; do
+    check "$app_id.desktop has $line" grep -qx "$line" "$desktop"
 done
 for key in "Name\[zh_CN\]" "Comment" "Comment\[zh_CN\]" "Categories" "Keywords"; do
-    check "tarvonel.desktop has ${key//\\/}" grep -q "^$key=." "$desktop"
+    check "$app_id.desktop has ${key//\\/}" grep -q "^$key=." "$desktop"
 done
 if appstreamcli validate --no-net "$data/metainfo/$app_id.metainfo.xml" >"$tmp/appstream.log" 2>&1; then
     pass "appstreamcli validate --no-net passes the metainfo"
@@ -241,6 +248,10 @@ end_program() { sigterm_ends "$program_pid" "the installed program ($1 run)"; }
 # ---- first run ---------------------------------------------------------------------------------
 if start_program first; then
     check "the main window's caption is exactly \"tarvonel\"" test "$(window_name "$main_window")" = tarvonel
+    # The launcher's StartupWMClass is the class of the window (WM_CLASS: instance, then class).
+    check "the main window's class is the launcher's StartupWMClass" \
+        test "$(xprop -id "$main_window" WM_CLASS 2>/dev/null | sed 's/.*", "//; s/"$//')" = \
+        "$(sed -n 's/^StartupWMClass=//p' "$desktop")"
     check "the main window cannot be resized" fixed_size "$main_window"
     check "the main window offers no maximising" no_maximise "$main_window"
     note "main window $(size_of "$main_window")"

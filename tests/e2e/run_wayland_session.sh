@@ -59,7 +59,9 @@ else
     tail -n 20 "$tmp/tarvonel.log"
 fi
 check "the window's title reaches the compositor as \"tarvonel\"" requested 'xdg_toplevel@[0-9]+\.set_title\("tarvonel"\)'
-check "the window names its launcher (app id tarvonel)" requested 'xdg_toplevel@[0-9]+\.set_app_id\("tarvonel"\)'
+# The app id is the launcher's name, the metainfo's id (the build's TARVONEL_APP_ID).
+app_id=$(sed -n 's/^TARVONEL_APP_ID:STRING=//p' "$(dirname "$binary")/CMakeCache.txt")
+check "the window names its launcher (app id $app_id)" requested "xdg_toplevel@[0-9]+\\.set_app_id\\(\"${app_id//./\\.}\"\\)"
 check "the program still runs" alive "$program_pid"
 log_has() { iconv -f GB18030 -t UTF-8 "$app/logo.txt" 2>/dev/null | grep -qF -- "$1"; }
 check "logo.txt has the start line" wait_for 10 log_has " 启动〖tarvonel〗。"

@@ -19,6 +19,8 @@ foreach(mode install package)
             $<TARGET_FILE:tarvonel_sleeper> ${mode})
     set_tests_properties(e2e_installed_${mode} PROPERTIES LABELS e2e TIMEOUT 300)
 endforeach()
+# cpack builds its "preinstall" target in the build folder: one cpack at a time.
+set_tests_properties(e2e_installed_package PROPERTIES RESOURCE_LOCK tarvonel_cpack)
 
 # The window's life on real desktops: modal windows, the lock's prompt, show-desktop and a monitor
 # row naming the program itself, each brought back from the tray as a user would.
