@@ -12,6 +12,9 @@ QVariant UpdateList::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole: return entry.icon;
     case LabelRole: return entry.label;
     case DestinationRole: return entry.destination;
+    // What a screen reader says of the row: its label, as the row shows it.
+    case Qt::AccessibleTextRole: return entry.label.isEmpty() ? entry.source : entry.label;
+    case Qt::AccessibleDescriptionRole: return entry.source;
     default: return {};
     }
 }

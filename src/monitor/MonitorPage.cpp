@@ -29,6 +29,7 @@
 #include "widgets/ImageLibrary.h"
 #include "widgets/ListEditorParts.h"
 #include "widgets/MessageBox.h"
+#include "widgets/NoteLabel.h"
 #include "widgets/OwnerDrawnListBox.h"
 #include "widgets/PageContext.h"
 #include "widgets/ShortcutRouter.h"
@@ -63,11 +64,12 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAcc
     OpenRadioButton = makeRadioButton(GroupB, "OpenRadioButton", QStringLiteral("打开"));
     CloseRadioButton = makeRadioButton(GroupB, "CloseRadioButton", QStringLiteral("关闭"));
     OpenRadioButton->setChecked(true);
-    auto* label3 = makeLabel(GroupB, "Label3", QStringLiteral("注意:"));
-    label3->setStyleSheet("color: red;");
-    auto* label4 = makeLabel(GroupB, "Label4",
-                             QStringLiteral("打开:发现应用程序未运行则运行\n\n关闭:发现应用程序已运行则关闭"));
-    label4->setStyleSheet("color: blue;");
+    // A red warning and a blue note, readable on a light or a dark window alike.
+    auto* label3 = new NoteLabel(QStringLiteral("注意:"), Qt::red, GroupB);
+    label3->setObjectName("Label3");
+    auto* label4 = new NoteLabel(QStringLiteral("打开:发现应用程序未运行则运行\n\n关闭:发现应用程序已运行则关闭"),
+                                 Qt::blue, GroupB);
+    label4->setObjectName("Label4");
     auto* modeLayout = new QGridLayout(GroupB);
     modeLayout->setContentsMargins(6, 4, 6, 4);
     modeLayout->addWidget(OpenRadioButton, 0, 0);

@@ -73,6 +73,9 @@ ProcessPage::ProcessPage(platform::Os& os, EventLog& log, ProcessListModel& proc
     setUpListView(ProcListView, "ProcListView");
     setHint(ProcListView, QStringLiteral("按Del键或双击鼠标左键杀进程"));
     DllListView = makeModuleListView(this);
+    // Named for a screen reader after the first column's caption; their rows read cell by cell.
+    ProcListView->setAccessibleName(QStringLiteral("进程"));
+    DllListView->setAccessibleName(QStringLiteral("链接库"));
 
     auto* panel = new QWidget(this);
     panel->setObjectName("Panel1");

@@ -408,6 +408,32 @@ QPixmap renderProgramIcon(int size) {
 
 // ---- building and caching -------------------------------------------------------------------
 
+// A light rim one pixel wide under the picture: the pictures' dark outlines and slate greys would
+// vanish into a dark window; on a light one the rim is hardly seen.
+QImage withLightRim(const QImage& picture) {
+    constexpr int rimAlpha = 150;
+    QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    const int width = picture.width();
+    const int height = picture.height();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int cover = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (x + dx >= 0 && x + dx < width && y + dy >= 0 && y + dy < height)
+                        cover = std::max(cover, qAlpha(picture.pixel(x + dx, y + dy)));
+            const int alpha = cover * rimAlpha / 255;
+            line[x] = qRgba(alpha, alpha, alpha, alpha); // white, premultiplied
+        }
+    }
+    QPainter p(&result);
+    p.drawImage(0, 0, picture);
+    p.end();
+    return result;
+}
+
 QPixmap render(int pixels, qreal units, Drawing draw) {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -416,7 +442,7 @@ QPixmap render(int pixels, qreal units, Drawing draw) {
     p.scale(pixels / units, pixels / units);
     draw(p);
     p.end();
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(withLightRim(image));
 }
 
 QPixmap renderBanner() {

@@ -21,6 +21,8 @@ ListGroup makeListGroup(QWidget* page, const char* groupName, const char* listNa
     made.list = new OwnerDrawnListBox(layout, made.group);
     made.list->setObjectName(QString::fromLatin1(listName));
     made.list->setFont(listBoxFont());
+    // A screen reader names the list as a person sees it: by its group's caption.
+    made.list->setAccessibleName(made.group->title().trimmed());
     setHint(made.list, QStringLiteral("点击鼠标右键选择菜单"));
     auto* groupLayout = new QVBoxLayout(made.group);
     groupLayout->setContentsMargins(4, 4, 4, 4);

@@ -16,5 +16,7 @@ add_library(tarvonel_widgets STATIC
     ${PROJECT_SOURCE_DIR}/src/widgets/RowLabel.cpp
     ${PROJECT_SOURCE_DIR}/src/widgets/OwnerDrawnListBox.cpp
     ${PROJECT_SOURCE_DIR}/src/widgets/ListEditorParts.cpp
+    ${PROJECT_SOURCE_DIR}/src/widgets/Contrast.cpp
+    ${PROJECT_SOURCE_DIR}/src/widgets/NoteLabel.cpp
 )
 target_link_libraries(tarvonel_widgets PUBLIC tarvonel_text Qt6::Widgets)

@@ -29,3 +29,8 @@ foreach(desktop trayer statusnotifier xfce lxqt)
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_keeper_session.sh $<TARGET_FILE:tarvonel> ${desktop})
     set_tests_properties(e2e_keeper_${desktop} PROPERTIES LABELS e2e TIMEOUT 600)
 endforeach()
+
+# The lists as a screen reader reads them, over AT-SPI.
+add_test(NAME e2e_accessibility
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_accessibility_session.sh $<TARGET_FILE:tarvonel>)
+set_tests_properties(e2e_accessibility PROPERTIES LABELS e2e TIMEOUT 180)
