@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building, running and testing Tarvonel needs.
 # Safe to run again: when all packages are present it only checks and returns.
+#   scripts/setup-debian.sh [--list]
 set -euo pipefail
 
 packages=(
@@ -28,6 +29,12 @@ for list in "$(dirname "${BASH_SOURCE[0]}")"/packages/*.txt; do
         for package in $line; do packages+=("$package"); done
     done <"$list"
 done
+
+# --list prints the packages, one a line, and installs nothing (the CI's check of the commands).
+if [[ "${1:-}" == --list ]]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
     echo "setup-debian: this script needs Debian 12 (dpkg-query and apt-get)" >&2
