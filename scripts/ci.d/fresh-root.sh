@@ -28,14 +28,17 @@ target=$work/root
 started=$(date +%s)
 
 # Processes still running inside the root when the run ends (a daemon a test left) are ended, so
-# that nothing holds the root; they are found by their root folder, never by name.
+# that nothing holds the root; they are found by their root folder, never by name
+# (by device and inode: its name differs as seen from the mount namespace the run had).
 end_processes_in_root() {
-    local link pid signal
+    local link pid signal identity
+    [[ -d "$target" ]] || return 0
+    identity=$(stat -c %d:%i "$target")
     for signal in TERM KILL; do
         for link in /proc/[0-9]*/root; do
             pid=${link#/proc/}
             pid=${pid%/root}
-            [[ "$(readlink "$link" 2>/dev/null)" == "$target" ]] && kill -s "$signal" "$pid" 2>/dev/null
+            [[ "$(stat -L -c %d:%i "$link" 2>/dev/null)" == "$identity" ]] && kill -s "$signal" "$pid" 2>/dev/null
         done
         [[ $signal == TERM ]] && sleep 1
     done
@@ -54,6 +57,7 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 # This machine's apt sources, as apt reads them: the Debian 12 entries only, since a third party's
 # key is not in the new root.
@@ -111,6 +115,9 @@ unshare --mount --propagation private env TARGET="$target" JOBS="${TARVONEL_JOBS
         mount "$@"
         mounted+=("${!#}")
     }
+    # The root a mount point of its own, as on a real machine: tests that make a mount namespace
+    # (a PID namespace with its /proc, a small full file system) change the propagation of "/".
+    attach --bind "$TARGET" "$TARGET"
     attach -t proc proc "$TARGET/proc"
     attach -t sysfs sysfs "$TARGET/sys"
     attach --bind /dev "$TARGET/dev"

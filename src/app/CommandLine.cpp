@@ -129,6 +129,8 @@ QString unopenedDisplayText(const std::function<QString(const char*)>& environme
     QString display = environment("WAYLAND_DISPLAY");
     if (display.isEmpty())
         display = environment("DISPLAY");
+    if (display.isEmpty()) // a Wayland session that names no display, say
+        return QStringLiteral("tarvonel: 无法打开图形显示，无法启动 (cannot open a graphical display)\n");
     return QStringLiteral("tarvonel: 无法打开图形显示，无法启动 (cannot open the graphical display %1)\n").arg(display);
 }
 

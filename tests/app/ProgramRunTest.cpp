@@ -312,6 +312,13 @@ TEST(ProgramRun, RefusesUnknownArgumentsAndAStartWithoutADisplay) {
          "tarvonel: 没有图形显示，无法启动 (no graphical display: DISPLAY and WAYLAND_DISPLAY are not set)", {}},
         {"X11 asked for, no DISPLAY", {"-platform", "xcb"}, withoutAnyDisplay, 1,
          "tarvonel: 没有图形显示，无法启动 (no graphical display: the platform xcb needs DISPLAY)", {}},
+        {"a Wayland session with no display to be found",
+         {},
+         [](QProcessEnvironment& environment) {
+             withoutAnyDisplay(environment);
+             environment.insert("XDG_SESSION_TYPE", "wayland");
+         },
+         1, "tarvonel: 无法打开图形显示，无法启动 (cannot open a graphical display)", {}},
         {"a display that refuses",
          {},
          [&refusing](QProcessEnvironment& environment) {
