@@ -14,7 +14,16 @@ named=$(mktemp)
 trap 'rm -f "$named"' EXIT
 
 # ---- the commands the sources name -------------------------------------------------------------
-mapfile -t scripts < <(git ls-files '*.sh')
+# The scripts without their comment lines (and without this one, whose comments name the patterns).
+mapfile -t script_files < <(git ls-files '*.sh' | grep -vxF scripts/ci.d/commands-check.sh)
+code=$(mktemp -d)
+trap 'rm -f "$named"; rm -rf "$code"' EXIT
+scripts=()
+for file in "${script_files[@]}"; do
+    mkdir -p "$code/$(dirname "$file")"
+    sed '/^[[:space:]]*#/d' "$file" >"$code/$file"
+    scripts+=("$code/$file")
+done
 mapfile -t cmake_files < <(git ls-files '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt')
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
 {
