@@ -96,12 +96,15 @@ mmdebstrap --quiet --variant=apt --include="$include" --aptopt="$work/apt.conf" 
     >"$target/etc/hosts"
 printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
 chmod 755 "$target/usr/sbin/policy-rc.d"
-git clone --quiet "$root" "$target/root/tarvonel"
+# In a folder every user may pass through, as CI's own checkout is: tests that run a helper as
+# another user cannot reach it under /root (0700).
+checkout=/srv/tarvonel
+git clone --quiet "$root" "$target$checkout"
 made=$(date +%s)
 
 # Inside a mount namespace of its own: the mounts end with it, whatever happens to this script.
 status=0
-unshare --mount --propagation private env TARGET="$target" JOBS="${TARVONEL_JOBS:-}" bash -c '
+unshare --mount --propagation private env TARGET="$target" CHECKOUT="$checkout" JOBS="${TARVONEL_JOBS:-}" bash -c '
     set -euo pipefail
     mounted=()
     unmount_all() {
@@ -130,17 +133,17 @@ unshare --mount --propagation private env TARGET="$target" JOBS="${TARVONEL_JOBS
     environment=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb)
     [[ -n "$JOBS" ]] && environment+=("TARVONEL_JOBS=$JOBS")
     chroot "$TARGET" /usr/bin/env -i "${environment[@]}" \
-        bash -c "cd /root/tarvonel && bash scripts/test.sh" </dev/null
+        bash -c "cd \"$CHECKOUT\" && bash scripts/test.sh" </dev/null
 ' >"$results/test.log" 2>&1 || status=$?
 finished=$(date +%s)
 
-cp "$target/root/tarvonel/build/Testing/Temporary/LastTest.log" "$results/" 2>/dev/null || true
+cp "$target$checkout/build/Testing/Temporary/LastTest.log" "$results/" 2>/dev/null || true
 grep -E 'tests passed|tests failed|^setup-debian:' "$results/test.log" || true
 echo "fresh-root: root made in $((made - started)) s, setup, build and tests in $((finished - made)) s"
 if ((status != 0)); then
     grep -E -A 40 'The following tests FAILED|Error|error:' "$results/test.log" | tail -n 60 >&2 || true
-    [[ -d "$target/root/tarvonel/build/e2e-artifacts" ]] &&
-        cp -r "$target/root/tarvonel/build/e2e-artifacts" "$results/" 2>/dev/null
+    [[ -d "$target$checkout/build/e2e-artifacts" ]] &&
+        cp -r "$target$checkout/build/e2e-artifacts" "$results/" 2>/dev/null
     echo "fresh-root: scripts/test.sh failed in the new root (exit $status); see $results" >&2
     exit "$status"
 fi
