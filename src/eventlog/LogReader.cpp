@@ -33,6 +33,8 @@ QByteArray readAt(QFile& file, std::int64_t from, std::int64_t length, const QSt
 }
 
 std::uint32_t extendChecksum(std::uint32_t checksum, QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return checksum; // zlib answers 0 for a null buffer, whatever the checksum so far
     return static_cast<std::uint32_t>(
         crc32_z(checksum, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
 }

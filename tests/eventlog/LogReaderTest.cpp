@@ -115,6 +115,7 @@ TEST_F(LogReaderTest, LinesAppendedByAnotherProgramAreReadAlone) {
     rewrite(path, gbk("---tarvonel日志文档---\r\n\r\n"));
     reload();
     for (int i = 0; i < 3; ++i) {
+        reload(); // nothing new: the check of the shown part must survive an empty read
         appendBytes(path, gbk("别的程序写的一行\r\n"));
         const auto update = reload();
         EXPECT_FALSE(update.wholeFile);
