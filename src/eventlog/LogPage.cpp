@@ -128,6 +128,12 @@ void LogPage::openLogAtStart() {
 
 void LogPage::ReBitBtnClick() {
     log_.close();
+    // A page that nobody sees keeps only the reader's place in the file; the first reload once it
+    // is seen lays out its lines afresh.
+    if (isVisible() && !documentCurrent_) {
+        reader_.reset();
+        documentCurrent_ = true;
+    }
     std::optional<LogReader::Update> update;
     try {
         update = reader_.reload(log_.takeOwnAppends());
@@ -197,11 +203,26 @@ void LogPage::N18Click() {
 
 void LogPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (hasOlderLinesWaiting())
+    if (!documentCurrent_)
+        widgets::runGuarded([this] { ReBitBtnClick(); });
+    else if (hasOlderLinesWaiting())
         fillTimer_->start();
 }
 
+void LogPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Hidden in the tray or behind another page for days: what is appended meanwhile must not
+    // pile up in a text document nobody looks at.
+    clearShown();
+    documentCurrent_ = false;
+}
+
 void LogPage::showUpdate(LogReader::Update update) {
+    if (!isVisible()) {
+        clearShown();
+        documentCurrent_ = false;
+        return;
+    }
     if (update.wholeFile)
         replaceShown(std::move(update));
     else
@@ -218,8 +239,9 @@ void LogPage::replaceShown(LogReader::Update update) {
     QTextCursor end(LogoMemo->document());
     end.movePosition(QTextCursor::End);
     end.insertText(update.text.sliced(newest));
-    olderLinesWaiting_ = std::move(update.text);
-    olderLinesWaiting_.truncate(newest);
+    // A copy of the older part alone: the whole read would otherwise stay allocated behind it.
+    if (newest > 0)
+        olderLinesWaiting_ = update.text.first(newest);
     if (hasOlderLinesWaiting() && isVisible())
         fillTimer_->start();
 }
@@ -237,7 +259,7 @@ void LogPage::appendShown(const LogReader::Update& update) {
 
 void LogPage::clearShown() {
     fillTimer_->stop();
-    olderLinesWaiting_.clear();
+    olderLinesWaiting_ = QString();
     LogoMemo->clear();
     noteShown_ = false;
 }
@@ -270,7 +292,10 @@ void LogPage::putOlderPiece() {
     QTextCursor cursor(LogoMemo->document());
     cursor.setPosition(linesStart());
     cursor.insertText(olderLinesWaiting_.sliced(start));
-    olderLinesWaiting_.truncate(start);
+    if (start == 0)
+        olderLinesWaiting_ = QString(); // truncating would keep the whole allocation
+    else
+        olderLinesWaiting_.truncate(start);
     if (atEnd)
         scrollToEnd();
     if (hasOlderLinesWaiting())

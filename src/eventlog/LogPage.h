@@ -51,6 +51,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showUpdate(LogReader::Update update);
@@ -75,6 +76,8 @@ private:
     QTimer* fillTimer_ = nullptr;
     QString olderLinesWaiting_; // older than everything on the page, newer than the note
     bool noteShown_ = false;
+    // The document holds the shown part as of the last reload; false while the page is hidden.
+    bool documentCurrent_ = false;
     bool exporting_ = false;
 };
 

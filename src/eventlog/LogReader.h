@@ -26,9 +26,9 @@ struct OwnAppends {
 // is read again. Line ends come back as "\n".
 class LogReader {
 public:
-    // About 45,000 lines: more than anyone scrolls through, little enough that a start with a log
-    // of any size reads and decodes it in a few milliseconds.
-    static constexpr std::int64_t defaultShownBytes = 2 * 1024 * 1024;
+    // About 5,500 lines: more than anyone scrolls through, little enough that the page's text
+    // document stays within a few megabytes and a start with a log of any size reads it at once.
+    static constexpr std::int64_t defaultShownBytes = 256 * 1024;
     // The first line of a page that does not show the whole log.
     static const QString earlierLinesNote;
 

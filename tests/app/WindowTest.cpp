@@ -35,6 +35,7 @@
 #include "processes/ProcessPage.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProgramFolder.h"
+#include "support/ShownLogPage.h"
 #include "text/Gbk.h"
 #include "updater/ProgramPage.h"
 #include "widgets/ErrorGuard.h"
@@ -173,8 +174,8 @@ void WindowTest::startReadsPreparedSettingsIntoControls() {
     for (QAction* mark : {form.Menu.N20, form.Menu.N18, form.Menu.R4, form.Menu.T2})
         QVERIFY2(mark->isChecked(), qPrintable(mark->objectName()));
 
-    // The log page shows what the file held before this start, not yet the start line.
-    QCOMPARE(memoLines(form.LogTabSheet), (QStringList{header, QString(), QStringLiteral("旧的一行")}));
+    // The window starts hidden: its log page holds no lines until it is seen.
+    QVERIFY(memoLines(form.LogTabSheet).isEmpty());
     const QStringList lines = folder.logLines();
     QCOMPARE(lines.size(), 4);
     QVERIFY(endsWithMessage(lines[3], startMessage));
@@ -388,6 +389,7 @@ void WindowTest::menuPageCommandDoesNotReloadLog() {
 void WindowTest::clearingAsksAndAlwaysReloads() {
     ProgramFolder folder;
     TProcessForm form(platform::systemOs(), folder.dir.path());
+    showLogPageInFront(form);
     form.eventLog().append(QStringLiteral(" 某事"));
     MessageBoxAnswerer answerer;
 
@@ -416,6 +418,7 @@ void WindowTest::clearingAsksAndAlwaysReloads() {
 void WindowTest::exportWritesExactlyWhatIsShown() {
     ProgramFolder folder;
     TProcessForm form(platform::systemOs(), folder.dir.path());
+    showLogPageInFront(form);
     form.eventLog().append(QStringLiteral(" 运行程序〖看门程序〗。"));
     form.LogTabSheet->ReBitBtnClick();
     const QStringList shown = memoLines(form.LogTabSheet);

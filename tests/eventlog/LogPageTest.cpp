@@ -112,7 +112,7 @@ void LogPageTest::thePageKeepsToItsSizeAsTheLogGrows() {
         {
             QFile file(folder.path("logo.txt"));
             QVERIFY(file.open(QIODevice::Append));
-            file.write(logLines(next, 200 * 1024, &next));
+            file.write(logLines(next, shownBytes / 10, &next));
         }
         form.eventLog().append(QStringLiteral(" 刷新进程..."));
         form.LogTabSheet->ReBitBtnClick();
@@ -122,24 +122,41 @@ void LogPageTest::thePageKeepsToItsSizeAsTheLogGrows() {
     form.close();
 }
 
-// While the window is hidden the older lines wait; lines the page drops meanwhile go from them.
-void LogPageTest::linesDroppedBeforeThePageIsSeenAreNeverShown() {
+// While nobody sees the page it holds no lines, however much is appended; once seen it shows the
+// log's end as it is then, and gives its lines up again when hidden.
+void LogPageTest::aHiddenPageHoldsNoLines() {
     ProgramFolder folder;
     int next = 0;
     folder.makeFile("logo.txt", logLines(0, 2 * shownBytes, &next));
     TProcessForm form(platform::systemOs(), folder.dir.path());
     QVERIFY(!form.isVisible());
-    QVERIFY(form.LogTabSheet->hasOlderLinesWaiting());
-    form.eventLog().close();
-    {
-        QFile file(folder.path("logo.txt"));
-        QVERIFY(file.open(QIODevice::Append));
-        file.write(logLines(next, shownBytes / 4, &next));
+    QVERIFY(!form.LogTabSheet->hasOlderLinesWaiting());
+    QVERIFY(memoText(form.LogTabSheet).isEmpty());
+    for (int step = 0; step < 3; ++step) {
+        form.eventLog().close();
+        {
+            QFile file(folder.path("logo.txt"));
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(logLines(next, shownBytes / 4, &next));
+        }
+        form.eventLog().append(QStringLiteral(" 刷新进程..."));
+        form.LogTabSheet->ReBitBtnClick();
+        QVERIFY(memoText(form.LogTabSheet).isEmpty());
     }
-    form.LogTabSheet->ReBitBtnClick();
 
     showLogPage(form);
     verifyShownTail(form.LogTabSheet, folder.bytes("logo.txt"));
+    QVERIFY(memoText(form.LogTabSheet).endsWith(QStringLiteral(" 刷新进程...\n")));
+
+    // Another page in front: the lines go, and come back current with the page.
+    form.selectPage(form.ProcTabSheet);
+    QVERIFY(memoText(form.LogTabSheet).isEmpty());
+    form.eventLog().append(QStringLiteral(" 之后"));
+    form.LogTabSheet->ReBitBtnClick();
+    QVERIFY(memoText(form.LogTabSheet).isEmpty());
+    showLogPage(form);
+    verifyShownTail(form.LogTabSheet, folder.bytes("logo.txt"));
+    QVERIFY(memoText(form.LogTabSheet).endsWith(QStringLiteral(" 之后\n")));
     form.close();
 }
 
@@ -148,11 +165,11 @@ void LogPageTest::linesDroppedBeforeThePageIsSeenAreNeverShown() {
 void LogPageTest::aRefusedLineIsLostAloneAndToldOnce() {
     ProgramFolder folder;
     TProcessForm form(platform::systemOs(), folder.dir.path());
+    showLogPage(form);
     QSignalSpy messages(form.statusBar(), &QStatusBar::messageChanged);
     const QByteArray before = folder.bytes("logo.txt");
     {
         FileSizeLimit limit(before.size());
-        QVERIFY(memoText(form.LogTabSheet).isEmpty()); // a new log is shown from the first reload
         for (int i = 0; i < 3; ++i) {
             form.ProcTabSheet->RefreshButtonClick();
             // The refresh went past its lost line: the page was reloaded at its end.

@@ -8,7 +8,7 @@ class LogPageTest : public QObject {
 private slots:
     void aLargeLogShowsItsLastPartAndExportsWhole();
     void thePageKeepsToItsSizeAsTheLogGrows();
-    void linesDroppedBeforeThePageIsSeenAreNeverShown();
+    void aHiddenPageHoldsNoLines();
     void aRefusedLineIsLostAloneAndToldOnce();
     void aMonitorPassGoesOnPastLinesItCannotLog();
 };

@@ -12,6 +12,7 @@
 #include "monitor/MonitorFixture.h"
 #include "platform/ExecuteFile.h"
 #include "platform/linux/LinuxOs.h"
+#include "support/ShownLogPage.h"
 
 using namespace tarvonel;
 
@@ -221,6 +222,7 @@ void MonitorPassTest::closingDuringAPassEndsIt() {
 
 void MonitorPassTest::anEmptyListOnlyRefreshes() {
     MonitorSetup s;
+    showLogPageInFront(*s.form);
     const int before = static_cast<int>(s.lines().size());
     QVERIFY(s.runPassToItsEnd());
     // The timer is on again after the pass, whatever it was before.
@@ -240,6 +242,7 @@ void MonitorPassTest::anErrorEndsThePassButTheTimerComesBack() {
     s.addRow(second, "0");
     // The first rebuild's walk goes through and serves the first row; the second row walks afresh
     // after the first row's start, and that walk fails.
+    showLogPageInFront(*s.form);
     os.walks = 0;
     os.failingWalk = 2;
     const int before = static_cast<int>(s.lines().size());

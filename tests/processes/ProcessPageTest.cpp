@@ -31,6 +31,7 @@
 #include "support/MessageBoxAnswerer.h"
 #include "support/ProcessListRows.h"
 #include "support/ProgramFolder.h"
+#include "support/ShownLogPage.h"
 #include "widgets/SpinEdit.h"
 
 using namespace tarvonel;
@@ -165,6 +166,7 @@ void ProcessPageTest::refreshListsEveryProcessAndSelectsNothing() {
     const QString script = s.children.writeScript("watch.sh");
     const std::uint32_t scripted = s.children.start(script, false);
     QVERIFY(first && second && scripted);
+    showLogPageInFront(*s.form);
 
     s.page->RefreshButtonClick();
     for (std::uint32_t id : {first, second}) {

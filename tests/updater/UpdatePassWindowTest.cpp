@@ -15,6 +15,7 @@
 #include "eventlog/LogMessages.h"
 #include "eventlog/LogPage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/ShownLogPage.h"
 #include "updater/ProgramSetup.h"
 #include "updater/UpdatePass.h"
 #include "widgets/ErrorGuard.h"
@@ -87,6 +88,7 @@ void UpdatePassWindowTest::newerSourcesAreCopiedOnce() {
     s.addRow(older, d2);
     s.addRow(same, d3);
     switchTimerOn(s.page);
+    showLogPageInFront(*s.form);
     const int lines = s.logSize();
 
     s.runPass();
@@ -324,6 +326,7 @@ void UpdatePassWindowTest::passGoesOnInOrderAfterItsCopies() {
     s.addRow(source, later);
     s.page->RunAppCheckBox->setChecked(true);
     switchTimerOn(s.page);
+    showLogPageInFront(*s.form);
     const int lines = s.logSize();
     QSignalSpy ended(s.page, &ProgramPage::updatePassEnded);
 
