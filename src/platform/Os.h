@@ -187,7 +187,8 @@ public:
 
     // --- processes ---------------------------------------------------------------------------
     // Every running process, in the order the system lists them. A process that ends during the
-    // walk is left out; the walk itself never fails.
+    // walk is left out. Throws OsError when the walk cannot be taken (the process list cannot be
+    // read, no descriptors left): never an empty or partial list in its place.
     virtual std::vector<ProcessEntry> walkProcesses() = 0;
     // The distinct files mapped into one process, in order of first appearance; empty for a
     // process that is refused or gone.

@@ -2,6 +2,7 @@
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcMaps.h"
 #include "support/ChildProcess.h"
+#include "support/ForkedTestBody.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -441,6 +443,75 @@ TEST_F(ProcessServices, WalkLeavesOutAProcessThatHasEndedAndWaitsToBeReaped) {
     EXPECT_FALSE(entryOf(processes, zombie.id())) << "a zombie is listed";
     ASSERT_TRUE(entryOf(processes, alive.id()));
     EXPECT_EQ(entryOf(processes, alive.id())->exeFile, path("walk-alive"));
+}
+
+// A walk reads only the stat file of a process it has seen before: a process that runs another
+// program meanwhile is renamed by the kernel, and listed under the new program's path.
+TEST_F(ProcessServices, AProcessThatRunsAnotherProgramIsListedUnderItsNewPath) {
+    const QByteArray next = QFile::encodeName(sleeperNamed("walk-after-exec"));
+    const QString before = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    int go[2];
+    int ready[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte;
+        while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::dup2(ready[1], STDOUT_FILENO);
+        char* const argv[] = {const_cast<char*>(next.constData()), nullptr};
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    ::close(go[0]);
+    ::close(ready[1]);
+    const auto id = static_cast<std::uint32_t>(child);
+    // Twice: the second walk answers from what the first one read.
+    EXPECT_EQ(listedExeFile(id), std::optional(before));
+    EXPECT_EQ(listedExeFile(id), std::optional(before));
+
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    pollfd said{ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&said, 1, 10000), 1) << "the program it runs never said ready";
+    EXPECT_EQ(listedExeFile(id), std::optional(QFile::decodeName(next)));
+    EXPECT_EQ(listedExeFile(id), std::optional(QFile::decodeName(next)));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(go[1]);
+    ::close(ready[0]);
+}
+
+// Out of descriptors the walk cannot be taken: that is an error, never an empty list, which the
+// monitor would read as "nothing runs" and start every program again.
+TEST(ProcessWalk, AWalkThatCannotBeTakenIsAnErrorNotAnEmptyList) {
+    const struct {
+        const char* name;
+        int descriptorsLeft; // beside those open now
+    } cases[] = {{"no descriptor for /proc", 0}, {"none for a process's files", 1}};
+    for (const auto& shortage : cases) {
+        SCOPED_TRACE(shortage.name);
+        const std::string report = forked_body::run([&]() -> std::string {
+            const int lowestFree = ::dup(STDIN_FILENO);
+            if (lowestFree < 0)
+                return "skip: no descriptor to start with";
+            ::close(lowestFree);
+            const rlim_t limit = static_cast<rlim_t>(lowestFree + shortage.descriptorsLeft);
+            const rlimit descriptors{limit, limit};
+            if (::setrlimit(RLIMIT_NOFILE, &descriptors) != 0)
+                return std::string("setrlimit: ") + std::strerror(errno);
+            try {
+                const std::vector<ProcessEntry> processes = systemOs().walkProcesses();
+                return "the walk gave " + std::to_string(processes.size()) + " processes";
+            } catch (const OsError& error) {
+                return error.code() == EMFILE ? std::string() : std::string("threw code ") + std::to_string(error.code());
+            }
+        });
+        if (report.rfind("skip:", 0) == 0)
+            GTEST_SKIP() << report;
+        EXPECT_EQ(report, "");
+    }
 }
 
 TEST_F(ProcessServices, AKernelThreadIsListedByNameAndNotOursToEnd) {

@@ -9,6 +9,8 @@
 
 #include <mutex>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -144,38 +147,138 @@ void forceEndLater(Fd pidfd, EndingProcesses::Process process) {
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// Out of descriptors or memory: the walk cannot be taken, which is not the same as no processes.
+bool isShortage(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS; }
+
+[[noreturn]] void throwWalkError(const char* what) {
+    const int error = errno;
+    throw OsError(std::string("process walk: ") + what + ": " + std::strerror(error), error);
+}
+
+// The stat record of the process /proc/ID, read in one go; nothing when it has gone. Throws
+// OsError when the file cannot be opened for a shortage of descriptors or memory.
+std::optional<linux_detail::ProcessStat> readStatOf(int procDirectory, std::uint32_t processId) {
+    char path[32];
+    std::snprintf(path, sizeof path, "%u/stat", processId);
+    const Fd file(::openat(procDirectory, path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid()) {
+        if (isShortage(errno))
+            throwWalkError("open a stat file");
+        return std::nullopt;
+    }
+    char line[4096];
+    ssize_t length;
+    do {
+        length = ::read(file.get(), line, sizeof line);
+    } while (length < 0 && errno == EINTR);
+    if (length <= 0)
+        return std::nullopt;
+    return linux_detail::parseStat(QByteArrayView(line, length));
+}
+
+// What the last walk learnt of each process that it read through its directory: the path stays
+// the process's as long as its ID, start time and name do (running another program renames the
+// process), so the next walk reads only its stat file. Kept for the whole system: a walk by any
+// caller serves the next one. A program that runs another of the same file name keeps its old
+// path until it ends; ending it is then refused, as for any process that is not what was listed.
+class SeenProcesses {
+public:
+    struct Seen {
+        std::uint64_t startTime = 0;
+        QByteArray comm;
+        QString exeFile;
+    };
+    using Map = std::unordered_map<std::uint32_t, Seen>;
+
+    // Two walks at once: the second starts from nothing, which costs time only.
+    Map takeLastWalk() {
+        const std::lock_guard lock(mutex_);
+        return std::exchange(lastWalk_, {});
+    }
+    void keep(Map walk) {
+        Map dropped;
+        const std::lock_guard lock(mutex_);
+        dropped = std::exchange(lastWalk_, std::move(walk));
+    }
+
+private:
+    std::mutex mutex_;
+    Map lastWalk_;
+};
+
+SeenProcesses& seenProcesses() {
+    static SeenProcesses seen;
+    return seen;
+}
+
 } // namespace
 
 std::vector<ProcessEntry> LinuxOs::walkProcesses() {
-    std::vector<ProcessEntry> processes;
     Fd proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!proc.valid())
-        return processes;
+        throwWalkError("open /proc");
     std::unique_ptr<DIR, DirCloser> listing(::fdopendir(proc.get()));
     if (!listing)
-        return processes;
+        throwWalkError("list /proc");
     proc.release();
     const int procDirectory = ::dirfd(listing.get());
-    processes.reserve(512);
-    while (const dirent* entry = ::readdir(listing.get())) {
+    SeenProcesses::Map seenBefore = seenProcesses().takeLastWalk();
+    SeenProcesses::Map seenNow;
+    seenNow.reserve(seenBefore.size() + 64);
+    std::vector<ProcessEntry> processes;
+    processes.reserve(std::max<size_t>(512, seenBefore.size() + 64));
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.get());
+        if (!entry) {
+            if (errno != 0)
+                throwWalkError("list /proc");
+            break;
+        }
         if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
             continue;
         const std::optional<std::uint32_t> processId = processIdOf(entry->d_name);
         if (!processId)
             continue;
-        // Every read goes through this one directory: once the process has gone they fail, rather
-        // than read a newcomer that got the same ID.
-        const Fd directory(::openat(procDirectory, entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!directory.valid())
-            continue;
         // One read of the stat file gives the name and the start time, and tells an ended process
         // (a zombie waiting to be reaped), which is left out.
-        const std::optional<linux_detail::ProcessStat> stat = linux_detail::readStatAt(directory.get());
+        std::optional<linux_detail::ProcessStat> stat = readStatOf(procDirectory, *processId);
         if (!stat || stat->hasEnded())
             continue;
-        if (std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm))
+        // A kernel thread has no executable: its name is all there is.
+        if (stat->isKernelThread()) {
+            processes.push_back(ProcessEntry{*processId, QFile::decodeName(stat->comm), stat->startTime});
+            continue;
+        }
+        // The same ID, start time and name as in the last walk: the same process, still running the
+        // same program (a new program renames the process), so its path is known.
+        if (const auto seen = seenBefore.find(*processId);
+            seen != seenBefore.end() && seen->second.startTime == stat->startTime && seen->second.comm == stat->comm) {
+            processes.push_back(ProcessEntry{*processId, seen->second.exeFile, stat->startTime});
+            seenNow.insert(seenBefore.extract(seen));
+            continue;
+        }
+        // A newcomer: every read goes through its one directory, so once the process has gone they
+        // fail rather than read another that got the same ID.
+        const Fd directory(::openat(procDirectory, entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!directory.valid()) {
+            if (isShortage(errno))
+                throwWalkError("open a /proc entry");
+            continue;
+        }
+        stat = linux_detail::readStatAt(directory.get());
+        if (!stat || stat->hasEnded())
+            continue;
+        if (std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm)) {
+            // Only a path the kernel's name confirms is kept: a script whose arguments are not set
+            // yet, a bare name or a memory file's name are read again next time.
+            const QByteArray path = QFile::encodeName(exeFile->path);
+            if (path.startsWith('/') && linux_detail::commMatches(stat->comm, linux_detail::fileNamePart(path)))
+                seenNow.emplace(*processId, SeenProcesses::Seen{stat->startTime, stat->comm, exeFile->path});
             processes.push_back(ProcessEntry{*processId, std::move(exeFile->path), stat->startTime});
+        }
     }
+    seenProcesses().keep(std::move(seenNow));
     return processes;
 }
 
