@@ -174,7 +174,7 @@ for mode in "${modes[@]}"; do end_copy "$mode"; done
 if ((heap != 0)) && compgen -G "$results/heaptrack-soak.*" >/dev/null; then
     file=$(ls -t "$results"/heaptrack-soak.* | head -n1)
     heaptrack_print --print-leaks 1 --print-peaks 0 --print-allocators 0 --print-temporary 0 \
-        --print-histogram 0 "$file" >"$results/heap-diff.txt" 2>&1 || true
+        "$file" >"$results/heap-diff.txt" 2>&1 || true
     grep -E '^(total memory leaked|leaked)' "$results/heap-diff.txt" | sed "s/^/  heap from $heap_from s to the end: /" |
         tee -a "$results/summary.txt"
 fi
