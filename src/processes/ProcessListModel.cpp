@@ -8,8 +8,10 @@ namespace tarvonel {
 
 namespace {
 
+// An ID handed out again, even to the same program, names another process: its start time tells.
 bool sameProcess(const platform::ProcessEntry& first, const platform::ProcessEntry& second) {
-    return first.processId == second.processId && first.exeFile == second.exeFile;
+    return first.processId == second.processId && first.startTime == second.startTime &&
+           first.exeFile == second.exeFile;
 }
 
 } // namespace

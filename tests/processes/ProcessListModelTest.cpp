@@ -77,6 +77,8 @@ TEST_P(Rebuild, KeepsTheRowsThatStayAndEndsAsTheWalk) {
     ChangeRecord record(model);
     model.show({2, GetParam().after});
     EXPECT_EQ(shownPaths(model), pathsOf(GetParam().after));
+    for (int row = 0; row < model.count(); ++row)
+        EXPECT_EQ(model.at(row).process.startTime, GetParam().after[static_cast<size_t>(row)].startTime) << row;
     EXPECT_EQ(record.changes, GetParam().changes);
     EXPECT_EQ(record.resets, 0);
 }
@@ -92,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         RebuildCase{"NewAtTheEnd", {{1, "/a"}}, {{1, "/a"}, {9, "/z"}, {10, "/y"}}, {"+1..2"}},
         // An ID that now runs another program is another process: its row is replaced.
         RebuildCase{"SameIdOtherProgram", {{1, "/a"}, {2, "/b"}}, {{1, "/a"}, {2, "/exec"}}, {"-1..1", "+1..1"}},
+        // The ID handed out again to the same program between two walks: a new process all the
+        // same, whose row must carry its own start time (ending goes by it).
+        RebuildCase{"SameIdSameProgramStartedAgain", {{1, "/a", 100}, {2, "/b", 200}}, {{1, "/a", 100}, {2, "/b", 900}},
+                    {"-1..1", "+1..1"}},
         RebuildCase{"SeveralApart",
                     {{1, "/a"}, {2, "/b"}, {3, "/c"}, {4, "/d"}, {5, "/e"}},
                     {{2, "/b"}, {3, "/c"}, {6, "/f"}, {7, "/g"}},
