@@ -29,6 +29,7 @@ void MonitorPass::begin() {
         return;
     ++generation_;
     stage_ = Stage::FirstRebuild;
+    passRows_.reset();
     walk_.reset();
     names_.reset();
     walkIsCurrent_ = false;
@@ -40,6 +41,7 @@ void MonitorPass::begin() {
 void MonitorPass::abandon() {
     ++generation_;
     stage_ = Stage::Idle;
+    passRows_.reset();
     waiting_ = false;
     arrived_.reset();
 }
@@ -56,6 +58,7 @@ void MonitorPass::advance() {
         // Discarded, as the application's guard does with any error that escapes a handler.
         const bool begun = stage_ != Stage::FirstRebuild;
         stage_ = Stage::Idle;
+        passRows_.reset();
         waiting_ = false;
         arrived_.reset();
         if (begun) {
@@ -83,7 +86,21 @@ bool MonitorPass::walkHasCome() {
     return false;
 }
 
+void MonitorPass::giveTheWindowItsTurn() {
+    rowsSinceTurn_ = 0;
+    waiting_ = true;
+    const std::uint64_t generation = generation_;
+    host_.later([this, generation] {
+        if (generation != generation_ || !waiting_)
+            return;
+        waiting_ = false;
+        advance();
+    });
+}
+
 void MonitorPass::takeWalk() {
+    // The window had its turn while the walk ran.
+    rowsSinceTurn_ = 0;
     auto [walk, error] = std::move(*arrived_);
     arrived_.reset();
     if (error)
@@ -102,12 +119,12 @@ void MonitorPass::step() {
         takeWalk();
         host_.rebuildProcessList(walk_);
         host_.passBegins();
-        count_ = rows_.count();
-        next_ = 0;
+        passRows_ = std::make_unique<PassRows>(rows_);
+        rowsSinceTurn_ = 0;
         stage_ = Stage::RunningTest;
         return;
     case Stage::RunningTest:
-        if (next_ >= count_) {
+        if (passRows_->atEnd()) {
             finish();
             return;
         }
@@ -115,7 +132,11 @@ void MonitorPass::step() {
             if (!walkHasCome())
                 return;
             takeWalk();
+        } else if (rowsSinceTurn_ >= rowsBetweenTurns) {
+            giveTheWindowItsTurn();
+            return;
         }
+        ++rowsSinceTurn_;
         testRow();
         return;
     case Stage::RebuildAfterRow:
@@ -123,7 +144,6 @@ void MonitorPass::step() {
             return;
         takeWalk();
         host_.rebuildProcessList(walk_);
-        ++next_;
         stage_ = Stage::RunningTest;
         return;
     }
@@ -131,7 +151,7 @@ void MonitorPass::step() {
 
 void MonitorPass::testRow() {
     // Copied: the row may not outlive what the steps below run.
-    const MonitorEntry entry = rows_.at(next_);
+    const MonitorEntry entry = rows_.at(passRows_->takeNext());
     const QString name = programNameOf(entry.path);
     // A link runs under the name of the file it leads to (python3 runs as python3.11).
     const QString linkTarget = host_.linkTarget(entry.path);
@@ -158,11 +178,11 @@ void MonitorPass::testRow() {
         walkIsCurrent_ = false;
         startProgram(entry.path);
     }
-    ++next_;
 }
 
 void MonitorPass::finish() {
     stage_ = Stage::Idle;
+    passRows_.reset();
     host_.passEnds();
 }
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "lists/MonitorEntry.h"
+#include "lists/PassRows.h"
 #include "lists/RowList.h"
 #include "monitor/ProgramName.h"
 #include "platform/Os.h"
@@ -62,11 +64,15 @@ public:
     virtual void log(const QString& message) = 0;
     // The first rebuild is done: the pass's timer goes off.
     virtual void passBegins() = 0;
+    // Runs `next` once the window has had its turn (from the event loop), so a long pass never
+    // holds up painting and input.
+    virtual void later(std::function<void()> next) = 0;
     // The pass is over, also when an error ended it early: the log page is reloaded, the timer on again.
     virtual void passEnds() = 0;
 };
 
-// One monitor pass over the rows counted after its first rebuild, row by row in order. Each row's
+// One monitor pass over the rows there are after its first rebuild, row by row in order; rows
+// removed meanwhile are not visited, rows added are left to the next pass. Each row's
 // running test sees the processes as they are: a walk serves the rows after it until the pass
 // itself starts or ends a program, and then the next row walks afresh. Walks may come from the
 // event loop; the pass goes on where it stopped when one comes.
@@ -90,6 +96,8 @@ private:
     void step();
     // True once a walk has come; else asks for one and the pass waits.
     bool walkHasCome();
+    // The pass waits for one turn of the event loop.
+    void giveTheWindowItsTurn();
     void takeWalk();
     void testRow();
     void finish();
@@ -97,11 +105,14 @@ private:
     bool endOneProcess(const QString& path, QStringView name, const QString& linkTarget);
     void startProgram(const QString& path);
 
+    // Rows tested in one go before the window gets its turn: a few milliseconds at most.
+    static constexpr int rowsBetweenTurns = 20;
+
     const RowList<MonitorEntry>& rows_;
     PassHost& host_;
     Stage stage_ = Stage::Idle;
-    int count_ = 0;
-    int next_ = 0;
+    std::unique_ptr<PassRows> passRows_; // from the first rebuild on
+    int rowsSinceTurn_ = 0;
     SnapshotPtr walk_;
     std::optional<ProcessNames> names_; // of walk_
     // Nothing was started or ended by the pass since walk_ was taken.

@@ -47,6 +47,16 @@ void PagePassHost::log(const QString& message) { context_.log.append(message); }
 
 void PagePassHost::passBegins() { page_.AppRunTimer->stop(); }
 
+void PagePassHost::later(std::function<void()> next) {
+    QTimer::singleShot(0, &page_, [this, next = std::move(next)] {
+        if (context_.isClosing && context_.isClosing()) {
+            page_.pass_->abandon();
+            return;
+        }
+        next();
+    });
+}
+
 void PagePassHost::passEnds() {
     // Also when an error ended the pass early: the log page shows what happened, and the next tick comes.
     widgets::runGuarded([this] {

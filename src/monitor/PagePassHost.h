@@ -24,6 +24,7 @@ public:
     int start(const QString& path) override;
     void log(const QString& message) override;
     void passBegins() override;
+    void later(std::function<void()> next) override;
     void passEnds() override;
 
 private:

@@ -243,8 +243,9 @@ std::optional<ListRow> ProcessPage::selectedProcess() const {
 }
 
 ProcessListAccess ProcessPage::sharedList() {
+    // The monitor pass reloads the log page once, at its end, not after each of its rebuilds.
     return {processes_, walker_, [this](const ProcessSnapshot& walk) {
-                showProcesses(walk);
+                showProcesses(walk, false);
                 ProcListViewClick();
             }};
 }
@@ -278,13 +279,13 @@ void ProcessPage::TimerTimer() {
     });
 }
 
-void ProcessPage::showProcesses(const ProcessSnapshot& snapshot) {
+void ProcessPage::showProcesses(const ProcessSnapshot& snapshot, bool reloadLog) {
     // A walk older than the one shown (a timed refresh overtook it) would take the list back in time.
     if (snapshot.serial >= processes_.shownSerial())
         processes_.show(snapshot);
     ProcListView->clearSelection();
     log_.append(QStringLiteral(" 刷新进程..."));
-    if (reloadLogPage)
+    if (reloadLog && reloadLogPage)
         reloadLogPage();
 }
 

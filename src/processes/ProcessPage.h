@@ -75,7 +75,7 @@ public:
     // The timed refresh: the walk runs in the background and is shown when it comes.
     void TimerTimer();
     // Shows a walk as a rebuild of the list: nothing selected afterwards, its log line, the log page reloaded.
-    void showProcesses(const ProcessSnapshot& snapshot);
+    void showProcesses(const ProcessSnapshot& snapshot, bool reloadLog = true);
     void ProcListViewClick();
     void ProcListViewKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void ProcListViewKeyUp();

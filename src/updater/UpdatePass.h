@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/PathStyle.h"
-#include "updater/PassRows.h"
+#include "lists/PassRows.h"
 #include "updater/UpdateCopier.h"
 
 namespace tarvonel {

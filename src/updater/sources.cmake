@@ -3,7 +3,6 @@ add_library(tarvonel_updater STATIC
     ${PROJECT_SOURCE_DIR}/src/updater/PathFunctions.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/UpdateCase.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/UpdatePass.cpp
-    ${PROJECT_SOURCE_DIR}/src/updater/PassRows.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/UpdateCopier.cpp
     ${PROJECT_SOURCE_DIR}/src/updater/BackgroundCopier.cpp
 )

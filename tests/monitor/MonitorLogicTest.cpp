@@ -123,6 +123,7 @@ public:
     QStringList failingLogLines; // lines whose writing fails
     QHash<QString, QString> links; // row paths that are links, and the files they lead to
     QStringList calls;
+    QStringList tested; // the rows' paths, as each row is tested
     std::vector<std::uint64_t> startTimes; // of each request to end
 
     void walkProcesses(WalkDone done) override {
@@ -163,7 +164,10 @@ public:
         if (++rebuilds_ == failingRebuild)
             throw std::runtime_error("rebuild");
     }
-    QString linkTarget(const QString& path) override { return links.value(path); }
+    QString linkTarget(const QString& path) override {
+        tested << path; // every row's test asks first
+        return links.value(path);
+    }
     int start(const QString& path) override {
         calls << "start " + path;
         if (startThrows)
@@ -176,6 +180,13 @@ public:
         calls << "log" + message;
     }
     void passBegins() override { calls << "begins"; }
+    void later(std::function<void()> next) override {
+        calls << "turn";
+        if (answerLater)
+            pending_.push_back(std::move(next));
+        else
+            next();
+    }
     void passEnds() override { calls << "ends"; }
 
 private:
@@ -431,6 +442,45 @@ TEST_F(PassFixture, WaitsForALateWalkAndGoesOnWhereItStopped) {
     EXPECT_FALSE(pass.isRunning());
     EXPECT_EQ(host.calls, (QStringList{"walk", "rebuild", "begins", "start /x/app",
                                        QStringLiteral("log 运行程序〖/x/app〗。"), "ends"}));
+}
+
+// Twenty rows at a time, then the window's turn; rows removed meanwhile are not visited, rows added
+// wait for the next pass, whether the pass waits for its turn or for a walk.
+TEST_F(PassFixture, TheWindowGetsATurnEveryTwentyRowsAndThePassFollowsEditsMeanwhile) {
+    QStringList expected;
+    for (int row = 0; row < 45; ++row)
+        add(QStringLiteral("/x/row%1").arg(row), "2"); // absent, and neither started nor ended
+    add("/x/starts", "0");
+    add("/x/removed while walking", "2");
+    add("/x/last", "2");
+    host.answerLater = true;
+    MonitorPass pass(rows, host);
+    pass.begin();
+    EXPECT_TRUE(host.deliver()); // the first walk
+    for (int row = 0; row < 20; ++row)
+        expected << QStringLiteral("/x/row%1").arg(row);
+    EXPECT_EQ(host.tested, expected);
+    EXPECT_EQ(host.calls.constLast(), "turn");
+
+    rows.remove(20); // the next one
+    rows.remove(5);  // visited already
+    rows.append({"/x/added", "/x/added", "2", {}});
+    EXPECT_TRUE(host.deliver());
+    for (int row = 21; row < 41; ++row)
+        expected << QStringLiteral("/x/row%1").arg(row);
+    EXPECT_EQ(host.tested, expected);
+    EXPECT_TRUE(host.deliver());
+    expected << "/x/row41" << "/x/row42" << "/x/row43" << "/x/row44" << "/x/starts";
+    EXPECT_EQ(host.tested, expected);
+    EXPECT_EQ(host.calls.constLast(), "walk"); // after the start
+
+    rows.remove(rows.count() - 3); // "/x/removed while walking"
+    EXPECT_TRUE(host.deliver());
+    expected << "/x/last";
+    EXPECT_EQ(host.tested, expected);
+    EXPECT_FALSE(pass.isRunning());
+    EXPECT_EQ(host.calls.count("turn"), 2);
+    EXPECT_EQ(host.calls.constLast(), "ends");
 }
 
 TEST_F(PassFixture, AnAbandonedPassTakesNoFurtherStep) {

@@ -1,4 +1,4 @@
-#include "updater/PassRows.h"
+#include "lists/PassRows.h"
 
 #include <QAbstractItemModel>
 
