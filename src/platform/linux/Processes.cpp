@@ -241,22 +241,19 @@ std::vector<ProcessEntry> LinuxOs::walkProcesses() {
         if (!processId)
             continue;
         // One read of the stat file gives the name and the start time, and tells an ended process
-        // (a zombie waiting to be reaped), which is left out.
-        std::optional<linux_detail::ProcessStat> stat = readStatOf(procDirectory, *processId);
-        if (!stat || stat->hasEnded())
-            continue;
-        // A kernel thread has no executable: its name is all there is.
-        if (stat->isKernelThread()) {
-            processes.push_back(ProcessEntry{*processId, QFile::decodeName(stat->comm), stat->startTime});
-            continue;
-        }
-        // The same ID, start time and name as in the last walk: the same process, still running the
-        // same program (a new program renames the process), so its path is known.
-        if (const auto seen = seenBefore.find(*processId);
-            seen != seenBefore.end() && seen->second.startTime == stat->startTime && seen->second.comm == stat->comm) {
-            processes.push_back(ProcessEntry{*processId, seen->second.exeFile, stat->startTime});
-            seenNow.insert(seenBefore.extract(seen));
-            continue;
+        // (a zombie waiting to be reaped), which is left out. For a process seen in the last walk
+        // with the same start time and name (running another program renames a process), that is
+        // all: its path is known.
+        const auto seen = seenBefore.find(*processId);
+        if (seen != seenBefore.end()) {
+            const std::optional<linux_detail::ProcessStat> stat = readStatOf(procDirectory, *processId);
+            if (!stat || stat->hasEnded())
+                continue;
+            if (seen->second.startTime == stat->startTime && seen->second.comm == stat->comm) {
+                processes.push_back(ProcessEntry{*processId, seen->second.exeFile, stat->startTime});
+                seenNow.insert(seenBefore.extract(seen));
+                continue;
+            }
         }
         // A newcomer: every read goes through its one directory, so once the process has gone they
         // fail rather than read another that got the same ID.
@@ -266,9 +263,21 @@ std::vector<ProcessEntry> LinuxOs::walkProcesses() {
                 throwWalkError("open a /proc entry");
             continue;
         }
-        stat = linux_detail::readStatAt(directory.get());
-        if (!stat || stat->hasEnded())
+        const std::optional<linux_detail::ProcessStat> stat = linux_detail::readStatAt(directory.get());
+        if (!stat) {
+            if (isShortage(errno))
+                throwWalkError("read a stat file");
             continue;
+        }
+        if (stat->hasEnded())
+            continue;
+        // A kernel thread has no executable: its name is all there is.
+        if (stat->isKernelThread()) {
+            QString name = QFile::decodeName(stat->comm);
+            seenNow.emplace(*processId, SeenProcesses::Seen{stat->startTime, stat->comm, name});
+            processes.push_back(ProcessEntry{*processId, std::move(name), stat->startTime});
+            continue;
+        }
         if (std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm)) {
             // Only a path the kernel's name confirms is kept: a script whose arguments are not set
             // yet, a bare name or a memory file's name are read again next time.
