@@ -1,5 +1,5 @@
 // One monitor pass on the real window (offscreen, shown on the process page), with nothing to
-// start or end, across a grid of rows {10, 50, 200} and processes {250, 750, 2,300}: its time, its
+// start or end, across a grid of rows {10, 50, 200} and processes {250, 1,000, 5,000}: its time, its
 // processor time (the whole program, and the window's thread alone) and the longest wait of the
 // event loop while it runs, which is what a user sees as a frozen window.
 #include <benchmark/benchmark.h>
@@ -216,14 +216,14 @@ void registerPass(const char* kind, int rows, int processes, bool rowsRun, bool 
 
 // Registered in order of the process count: the machine only grows.
 void registerGrid() {
-    for (int processes : {250, 750, 2300}) {
+    for (int processes : {250, 1000, 5000}) {
         for (int rows : {10, 50, 200})
             registerPass("BM_MonitorPassRunning", rows, processes, true, false);
         // Absent rows (mode close): nothing to rebuild, a walk to test them.
         registerPass("BM_MonitorPassAbsent", 50, processes, false, false);
     }
     // The log page holding a large log: the pass's cost must not grow with it.
-    registerPass("BM_MonitorPassRunningBigLog", 50, 2300, true, true);
+    registerPass("BM_MonitorPassRunningBigLog", 50, 5000, true, true);
 }
 
 // The parts, to tell what the pass spends its time on.

@@ -101,8 +101,33 @@ void BM_ProcessWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ps with one line per process: its ID, name and command line; its output is read to the end, as a
-// program using it would.
+// A whole program run to its end with its output read, as a program using it would.
+bool runToTheEnd(char* const argv[]) {
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    std::size_t bytes = 0;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(output[0], buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno != EINTR)
+            break;
+        bytes += got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+    ::close(output[0]);
+    int status = 0;
+    benchmark::DoNotOptimize(bytes);
+    return started == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// ps with one line per process: its ID, name and command line.
 void BM_PsListing(benchmark::State& state) {
     char program[] = "ps";
     char e[] = "-e";
@@ -110,36 +135,26 @@ void BM_PsListing(benchmark::State& state) {
     char columns[] = "pid=,comm=,args=";
     char* argv[] = {program, e, o, columns, nullptr};
     for (auto _ : state) {
-        int output[2];
-        if (::pipe2(output, O_CLOEXEC) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        pid_t pid = -1;
-        const int started = ::posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::close(output[1]);
-        std::size_t bytes = 0;
-        char buffer[65536];
-        ssize_t got;
-        while ((got = ::read(output[0], buffer, sizeof buffer)) != 0) {
-            if (got < 0 && errno != EINTR)
-                break;
-            bytes += got > 0 ? static_cast<std::size_t>(got) : 0;
-        }
-        ::close(output[0]);
-        int status = 0;
-        if (started != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!runToTheEnd(argv)) {
             state.SkipWithError("ps did not run");
             return;
         }
-        benchmark::DoNotOptimize(bytes);
     }
 }
 BENCHMARK(BM_PsListing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The walk as a whole program doing one walk (nothing remembered from an earlier one), timed as ps is.
+void BM_WalkProgram(benchmark::State& state) {
+    char program[] = TARVONEL_WALK_ONCE;
+    char* argv[] = {program, nullptr};
+    for (auto _ : state) {
+        if (!runToTheEnd(argv)) {
+            state.SkipWithError("walk_once did not run");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_WalkProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ModuleWalk(benchmark::State& state) {
     if (moduleWalkTarget <= 0) {

@@ -19,8 +19,11 @@ programs=$1
 run_medians "$programs/process_walk_bench"
 ours=$(median_of BM_ProcessWalk)
 ps=$(median_of BM_PsListing)
-printf 'Process walk with %.0f processes (medians): ours %.1f ms, ps %.1f ms; ours / ps = %s\n' \
-    "$(counter_of BM_ProcessWalk processes)" "$ours" "$ps" "$(ratio "$ours" "$ps")"
+program=$(median_of BM_WalkProgram)
+printf 'Process walk with %.0f processes (medians): a whole program doing one walk %.1f ms, a whole ps -e -o pid=,comm=,args= %.1f ms;\n' \
+    "$(counter_of BM_ProcessWalk processes)" "$program" "$ps"
+printf '  walk / ps = %s (target <= 0.25; both started, their output read to the end); the program'"'"'s own walks after the first, a call: %.1f ms\n' \
+    "$(ratio "$program" "$ps")" "$ours"
 printf 'Module walk of a running sleeper (median): %.1f µs\n' "$(awk -v t="$(median_of BM_ModuleWalk)" 'BEGIN { print t * 1000 }')"
 
 # A whole refresh of the process page, as F5 runs it.
@@ -30,6 +33,7 @@ printf 'Refresh of the process page with %.0f processes (median): %.1f ms\n' \
 
 # Each subsystem's own script, given the folder of the benchmark programs.
 for script in "$here"/run_*.sh; do
-    [[ "$(basename "$script")" != run_benchmarks.sh ]] || continue
+    # The soak runs for hours: never part of this run (bench/run_soak.sh on its own).
+    [[ "$(basename "$script")" != run_benchmarks.sh && "$(basename "$script")" != run_soak.sh ]] || continue
     bash "$script" "$programs"
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Resident memory of the real program idling in a real tray: its own Xvfb, a private session bus,
 # the trayer tray host, a fresh program folder and home; read after TARVONEL_IDLE_SECONDS (30) with
-# the window hidden, three runs, the median printed with the largest mappings of the last run.
+# the window hidden, three runs with an empty log and three with a 50 MB one, the medians printed
+# with the largest mappings of the last run.
 #   bench/run_idle.sh <folder of the benchmark programs, or the build folder>
 set -euo pipefail
 (($# >= 1)) || { sed -n '2,5p' "${BASH_SOURCE[0]}" >&2; exit 2; }
@@ -43,24 +44,40 @@ trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 
 pids+=($!)
 sleep 1
 
-one_run() {
+# A realistic log of about `size` bytes in code page 936, CR LF ended.
+make_log() { # make_log FILE BYTES
+    awk -v lines=$(($2 / 84)) 'BEGIN { printf "---tarvonel日志文档---\r\n\r\n"
+        for (i = 0; i < lines; i++)
+            printf "2026年1月5日 8:00:17 拷贝文件〖/mnt/共享/发布/客户端%d.bin〗到〖/home/用户/程序〗成功！\r\n", i }' |
+        iconv -f UTF-8 -t GB18030 >"$1"
+}
+make_log "$work/large-log" $((50 * 1024 * 1024))
+
+one_run() { # one_run NAME [LOG]
     local run=$work/program-$1
     mkdir -p "$run"
     cp "$binary" "$run/tarvonel"
+    [[ -z ${2:-} ]] || cp "$2" "$run/logo.txt"
     (cd "$run" && exec ./tarvonel) >/dev/null 2>&1 &
     local pid=$!
     sleep "$seconds"
-    awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" >>"$work/rss"
+    awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" >>"$work/rss-${3:-empty}"
     awk '/^[0-9a-f]+-/ { name = $6 } /^Rss:/ { rss[name == "" ? "[anonymous]" : name] += $2 }
          END { for (n in rss) printf "%d %s\n", rss[n], n }' "/proc/$pid/smaps" | sort -rn | head -6 >"$work/largest"
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null || true
+    rm -rf "$run"
 }
-for run in 1 2 3; do one_run "$run"; done
+for run in 1 2 3; do one_run "empty-$run"; done
+for run in 1 2 3; do one_run "large-$run" "$work/large-log" large; done
 
-median=$(sort -n "$work/rss" | sed -n 2p)
-# In kB as the system reports it, the unit the 40 MB target was set in (the landed program: 50,440 kB).
-verdict=$(awk -v k="$median" 'BEGIN { print (k <= 40000) ? "met" : "NOT met" }')
-printf 'Idle in the tray after %s s, window hidden (median of 3): %s kB resident (target <= 40000 kB: %s); runs %s kB\n' \
-    "$seconds" "$median" "$verdict" "$(sort -n "$work/rss" | paste -sd' ')"
+median() { sort -n "$1" | sed -n 2p; }
+empty=$(median "$work/rss-empty")
+large=$(median "$work/rss-large")
+# In kB as the system reports it; 35 MB = 35,840 kB.
+verdict=$(awk -v k="$large" 'BEGIN { print (k <= 35840) ? "met" : "NOT met" }')
+printf 'Idle in the tray after %s s, window hidden (VmRSS, median of 3): %s kB with an empty log, %s kB with a 50 MB log\n' \
+    "$seconds" "$empty" "$large"
+printf '  with the 50 MB log %+d kB against the empty one; target <= 35 MB (35840 kB) with the 50 MB log: %s; runs %s / %s kB\n' \
+    $((large - empty)) "$verdict" "$(sort -n "$work/rss-empty" | paste -sd' ')" "$(sort -n "$work/rss-large" | paste -sd' ')"
 printf '  largest: %s\n' "$(awk '{ printf "%s%s %.1f MB", (NR > 1 ? ", " : ""), $2, $1 / 1024 }' "$work/largest")"
