@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -155,6 +156,34 @@ void BM_WalkProgram(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WalkProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What no walk can go below: every process's stat file opened, read and closed, nothing else.
+void BM_StatFilesAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        DIR* listing = ::opendir("/proc");
+        if (!listing) {
+            state.SkipWithError("no /proc");
+            return;
+        }
+        char path[300];
+        char line[4096];
+        std::size_t read = 0;
+        while (const dirent* entry = ::readdir(listing)) {
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+                continue;
+            std::snprintf(path, sizeof path, "%s/stat", entry->d_name);
+            const int file = ::openat(::dirfd(listing), path, O_RDONLY | O_CLOEXEC);
+            if (file < 0)
+                continue;
+            if (::read(file, line, sizeof line) > 0)
+                ++read;
+            ::close(file);
+        }
+        ::closedir(listing);
+        benchmark::DoNotOptimize(read);
+    }
+}
+BENCHMARK(BM_StatFilesAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ModuleWalk(benchmark::State& state) {
     if (moduleWalkTarget <= 0) {

@@ -24,11 +24,13 @@ printf 'Process walk with %.0f processes (medians): a whole program doing one wa
     "$(counter_of BM_ProcessWalk processes)" "$program" "$ps"
 printf '  walk / ps = %s (target <= 0.25; both started, their output read to the end); the program'"'"'s own walks after the first, a call: %.1f ms\n' \
     "$(ratio "$program" "$ps")" "$ours"
-printf 'Module walk of a running sleeper (median): %.1f µs\n' "$(awk -v t="$(median_of BM_ModuleWalk)" 'BEGIN { print t * 1000 }')"
+printf 'Module walk of a running sleeper (median of calls, wall time): %.1f µs\n' "$(awk -v t="$(median_of BM_ModuleWalk)" 'BEGIN { print t * 1000 }')"
+printf '  the floor: opening and reading every process'"'"'s stat file and nothing else, %.1f ms; the program'"'"'s walk = %s x that\n' \
+    "$(median_of BM_StatFilesAlone)" "$(ratio "$ours" "$(median_of BM_StatFilesAlone)")"
 
 # A whole refresh of the process page, as F5 runs it.
 run_medians "$programs/refresh_bench"
-printf 'Refresh of the process page with %.0f processes (median): %.1f ms\n' \
+printf 'Refresh of the process page with %.0f processes (median of F5 on the real window, offscreen, wall time): %.1f ms\n' \
     "$(counter_of BM_RefreshButtonClick processes)" "$(median_of BM_RefreshButtonClick)"
 
 # Each subsystem's own script, given the folder of the benchmark programs.

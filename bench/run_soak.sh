@@ -32,11 +32,12 @@ mkdir -p "$results"
 results=$(cd "$results" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvonel-soak.XXXXXX")
 pids=()
+kept=0
 cleanup() {
     local root
     for root in "$work"/*/; do [[ -e $root/program.pid ]] && end_copy "$(basename "$root")"; done
     wait 2>/dev/null || true
-    rm -rf "$work"
+    if ((kept)); then echo "run_soak.sh: a copy ended early; its folders are kept in $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -87,9 +88,12 @@ start_copy() { # start_copy MODE: sets program_pid
                 printf '%s\r\n' "AppS$i=$root/sources/source-$i.bin" "AppD$i=$root/copies/" "Text$i=更新 $i"
             done
         } | iconv -f UTF-8 -t GB18030 >"$root/app/PROC.INI"
-        cp "$binary" "$root/app/tarvonel"
+        # A name of its own: nothing else on the machine that ends "tarvonel" processes by name
+        # (a test, another monitor) reaches the soak's copies.
+        cp "$binary" "$root/app/tvsoak-$mode"
         cd "$root/app"
-        exec ./tarvonel >"$root/program.log" 2>&1
+        ulimit -c unlimited 2>/dev/null || true # a crash leaves its core in the program folder
+        exec "./tvsoak-$mode" >"$results/$mode-program.log" 2>&1
     ) &
     program_pid=$!
     pids+=("$program_pid")
@@ -108,7 +112,7 @@ end_copy() {
 
 modes=(shown tray)
 ((heap == 0)) || modes+=(heap)
-declare -A pid_of
+declare -A pid_of ended
 for mode in "${modes[@]}"; do
     start_copy "$mode"
     pid_of[$mode]=$program_pid
@@ -135,7 +139,17 @@ while :; do
     ((now < duration)) || break
     if ((tick % 2 == 0 && now > 0)); then
         for mode in "${modes[@]}"; do
-            sample "$mode" "$now" || { echo "run_soak.sh: the $mode copy ended at $now s" >&2; exit 1; }
+            [[ -z ${ended[$mode]:-} ]] || continue
+            if ! sample "$mode" "$now"; then
+                # The others go on; this one's status, log and any core are kept.
+                status=0
+                wait "${pid_of[$mode]}" || status=$?
+                ended[$mode]=$now
+                kept=1
+                echo "run_soak.sh: the $mode copy ended at $now s with status $status" | tee -a "$results/ended.txt" >&2
+                tail -c 4000 "$work/$mode/app/logo.txt" | iconv -f GB18030 -t UTF-8 >"$results/$mode-log-tail.txt" 2>/dev/null || true
+                ((${#ended[@]} < ${#modes[@]})) || break 2
+            fi
         done
     fi
     # New sources every 5 s: each update row copies once after each touch.
