@@ -126,8 +126,9 @@ void LogPage::openLogAtStart() {
         showUpdate(std::move(*before));
 }
 
+// The log stays open for appending: on this system a reader never waits for the writer to close,
+// and the log itself follows logo.txt when it is renamed or deleted.
 void LogPage::ReBitBtnClick() {
-    log_.close();
     // A page that nobody sees keeps only the reader's place in the file; the first reload once it
     // is seen lays out its lines afresh.
     if (isVisible() && !documentCurrent_) {
@@ -148,11 +149,6 @@ void LogPage::ReBitBtnClick() {
         return;
     }
     showUpdate(std::move(*update));
-    try {
-        log_.reopen();
-    } catch (const std::exception&) {
-        // The log stays closed; the next line logged tries to open it again.
-    }
 }
 
 void LogPage::ClearBitbtnClick() {
