@@ -267,7 +267,17 @@ std::optional<QString> ProcessPage::fileForVersionWindow() const {
     return std::nullopt;
 }
 
-void ProcessPage::RefreshButtonClick() { showProcesses(*walker_.walkNow()); }
+void ProcessPage::RefreshButtonClick() {
+    SnapshotPtr walk;
+    try {
+        walk = walker_.walkNow();
+    } catch (const std::exception&) {
+        // No walk to be had (no descriptors left): the refresh stops there, as the application's
+        // guard would stop it, but a restore that refreshes goes on with its other steps.
+        return;
+    }
+    showProcesses(*walk);
+}
 
 void ProcessPage::TimerTimer() {
     walker_.walkInBackground(this, [this](SnapshotPtr snapshot, std::exception_ptr error) {

@@ -114,6 +114,17 @@ public:
     std::uint64_t askedStartTime = 0;
 };
 
+// Refuses the walk itself once asked to, as the system does when no descriptor is left.
+class RefusedWalkOs : public platform::LinuxOs {
+public:
+    std::vector<platform::ProcessEntry> walkProcesses() override {
+        if (refuse)
+            throw OsError("process walk: open /proc", EMFILE);
+        return LinuxOs::walkProcesses();
+    }
+    std::atomic<bool> refuse{false};
+};
+
 // Holds one walk of the walker's thread once it has walked, until the test lets it go on: its
 // answer then comes after whatever the test posted meanwhile.
 class HeldWalkOs : public platform::LinuxOs {
@@ -186,6 +197,24 @@ void ProcessPageTest::refreshListsEveryProcessAndSelectsNothing() {
     QVERIFY(s.logLinesEndingWith(QStringLiteral(" 刷新进程...")) >= 1);
     // The log page was reloaded: its last line is the refresh.
     QVERIFY(s.form->LogTabSheet->LogoMemo->toPlainText().trimmed().endsWith(QStringLiteral(" 刷新进程...")));
+}
+
+// No walk to be had: the refresh stops before it changes anything, and a restore that refreshes
+// still shows the window.
+void ProcessPageTest::aRefreshWithoutAWalkLeavesTheListAndTheRestoreGoesOn() {
+    RefusedWalkOs os;
+    Setup s(os);
+    s.page->RefreshButtonClick();
+    const int rows = s.form->processList().count();
+    QVERIFY(rows > 0);
+    const int refreshes = s.logLinesEndingWith(QStringLiteral(" 刷新进程..."));
+    os.refuse = true;
+    s.page->RefreshButtonClick();
+    QCOMPARE(s.form->processList().count(), rows);
+    QCOMPARE(s.logLinesEndingWith(QStringLiteral(" 刷新进程...")), refreshes);
+    s.form->RestoreForm();
+    QVERIFY(s.form->isVisible());
+    QCOMPARE(s.form->processList().count(), rows);
 }
 
 void ProcessPageTest::choosingARowShowsItsModules() {

@@ -6,6 +6,7 @@ class ProcessPageTest : public QObject {
     Q_OBJECT
 private slots:
     void refreshListsEveryProcessAndSelectsNothing();
+    void aRefreshWithoutAWalkLeavesTheListAndTheRestoreGoesOn();
     void choosingARowShowsItsModules();
     void endingRemovesTheRowWithoutRebuildAndLogs();
     void refusedEndGivesItsMessageAndNoLogLine();
