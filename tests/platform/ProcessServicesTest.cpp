@@ -486,6 +486,11 @@ TEST_F(ProcessServices, AProcessThatRunsAnotherProgramIsListedUnderItsNewPath) {
 // Out of descriptors the walk cannot be taken: that is an error, never an empty list, which the
 // monitor would read as "nothing runs" and start every program again.
 TEST(ProcessWalk, AWalkThatCannotBeTakenIsAnErrorNotAnEmptyList) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Their runtime checks each object through a pipe of its own, which a process out of
+    // descriptors cannot make: it would report the error being thrown as a bad object.
+    GTEST_SKIP() << "not under the sanitizers: they need descriptors of their own";
+#endif
     const struct {
         const char* name;
         int descriptorsLeft; // beside those open now
