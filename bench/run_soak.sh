@@ -199,7 +199,8 @@ set output "$results/soak.png"
 set title "Resident memory under the soak load (1 s timers, 20 + 20 rows)"
 set xlabel "minutes"
 set ylabel "RSS, MB"
-set key top left
+set yrange [0:*]
+set key bottom right
 set grid
 plot "$results/shown.csv" using (\$1/60):(\$2/1024) every ::1 with lines lw 2 title "window shown", \
      "$results/tray.csv" using (\$1/60):(\$2/1024) every ::1 with lines lw 2 title "hidden in the tray"
