@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +42,8 @@ using tarvonel::platform::systemOs;
 
 constexpr int kMostRows = 200;
 constexpr qsizetype kBigLog = 50 * 1024 * 1024;
+// Longer than the walk counts a process as just started.
+constexpr qint64 kSettledMs = 11'000;
 
 // Copies of the sleeper, each started once and said ready; killed and reaped at the end, and
 // dying with this program in any case.
@@ -83,6 +87,7 @@ struct Machine {
     QStringList running; // the rows' programs, one process each
     QStringList absent;  // programs no process bears the name of
     QString filler;
+    QElapsedTimer sinceLastStart;
 
     Machine() {
         filler = copy("filler");
@@ -98,9 +103,12 @@ struct Machine {
         while (running.size() < rows) {
             running << copy(QStringLiteral("watched-%1").arg(running.size()));
             programs.start(running.back());
+            sinceLastStart.start();
         }
     }
-    // Other programs come and go meanwhile: topped up until the walk sees enough.
+    // Other programs come and go meanwhile: topped up until the walk sees enough. Then they are
+    // left to run for a while, as a user's programs have: the walk reads a process that started
+    // moments ago at every walk, in case it runs another program.
     int topUpTo(int processes) {
         for (int round = 0; round < 10; ++round) {
             const int left = processes - static_cast<int>(systemOs().walkProcesses().size());
@@ -108,7 +116,10 @@ struct Machine {
                 break;
             for (int i = 0; i < left; ++i)
                 programs.start(filler);
+            sinceLastStart.start();
         }
+        if (sinceLastStart.isValid() && sinceLastStart.elapsed() < kSettledMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSettledMs - sinceLastStart.elapsed()));
         return static_cast<int>(systemOs().walkProcesses().size());
     }
 };

@@ -12,6 +12,7 @@ add_library(tarvonel_platform STATIC
     ${PROJECT_SOURCE_DIR}/src/platform/linux/UserFolders.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/linux/ErrorReason.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/linux/Processes.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/linux/ProcessWalk.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/linux/FileCopy.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/linux/ProgramStart.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/linux/NativePathStyle.cpp

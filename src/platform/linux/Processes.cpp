@@ -3,6 +3,7 @@
 #include "platform/linux/ProcExeFile.h"
 #include "platform/linux/ProcFiles.h"
 #include "platform/linux/ProcMaps.h"
+#include "platform/linux/ProcessWalk.h"
 
 #include <QFile>
 #include <QSet>
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include <algorithm>
@@ -20,7 +20,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -46,27 +45,6 @@ int openPidfd(pid_t processId) {
 }
 int sendSignal(int pidfd, int signalNumber) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signalNumber, nullptr, 0u));
-}
-
-struct DirCloser {
-    void operator()(DIR* listing) const { ::closedir(listing); }
-};
-
-// The ID of a /proc entry that names a process; nothing for the other entries.
-std::optional<std::uint32_t> processIdOf(const char* name) {
-    if (*name == '\0')
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char* c = name; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(*c - '0');
-        if (value > UINT32_MAX)
-            return std::nullopt;
-    }
-    if (value == 0)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(value);
 }
 
 // Process IDs the system can hand out; 0 and anything that reads as negative never name one.
@@ -147,148 +125,12 @@ void forceEndLater(Fd pidfd, EndingProcesses::Process process) {
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// Out of descriptors or memory: the walk cannot be taken, which is not the same as no processes.
-bool isShortage(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS; }
-
-[[noreturn]] void throwWalkError(const char* what) {
-    const int error = errno;
-    throw OsError(std::string("process walk: ") + what + ": " + std::strerror(error), error);
-}
-
-// The stat record of the process /proc/ID, read in one go; nothing when it has gone. Throws
-// OsError when the file cannot be opened for a shortage of descriptors or memory.
-std::optional<linux_detail::ProcessStat> readStatOf(int procDirectory, std::uint32_t processId) {
-    char path[32];
-    std::snprintf(path, sizeof path, "%u/stat", processId);
-    const Fd file(::openat(procDirectory, path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file.valid()) {
-        if (isShortage(errno))
-            throwWalkError("open a stat file");
-        return std::nullopt;
-    }
-    char line[4096];
-    ssize_t length;
-    do {
-        length = ::read(file.get(), line, sizeof line);
-    } while (length < 0 && errno == EINTR);
-    if (length <= 0)
-        return std::nullopt;
-    return linux_detail::parseStat(QByteArrayView(line, length));
-}
-
-// What the last walk learnt of each process that it read through its directory: the path stays
-// the process's as long as its ID, start time and name do (running another program renames the
-// process), so the next walk reads only its stat file. Kept for the whole system: a walk by any
-// caller serves the next one. A program that runs another of the same file name keeps its old
-// path until it ends; ending it is then refused, as for any process that is not what was listed.
-class SeenProcesses {
-public:
-    struct Seen {
-        std::uint64_t startTime = 0;
-        QByteArray comm;
-        QString exeFile;
-    };
-    using Map = std::unordered_map<std::uint32_t, Seen>;
-
-    // Two walks at once: the second starts from nothing, which costs time only.
-    Map takeLastWalk() {
-        const std::lock_guard lock(mutex_);
-        return std::exchange(lastWalk_, {});
-    }
-    void keep(Map walk) {
-        Map dropped;
-        const std::lock_guard lock(mutex_);
-        dropped = std::exchange(lastWalk_, std::move(walk));
-    }
-
-private:
-    std::mutex mutex_;
-    Map lastWalk_;
-};
-
-SeenProcesses& seenProcesses() {
-    static SeenProcesses seen;
-    return seen;
-}
-
 } // namespace
 
 std::vector<ProcessEntry> LinuxOs::walkProcesses() {
-    Fd proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!proc.valid())
-        throwWalkError("open /proc");
-    std::unique_ptr<DIR, DirCloser> listing(::fdopendir(proc.get()));
-    if (!listing)
-        throwWalkError("list /proc");
-    proc.release();
-    const int procDirectory = ::dirfd(listing.get());
-    SeenProcesses::Map seenBefore = seenProcesses().takeLastWalk();
-    SeenProcesses::Map seenNow;
-    seenNow.reserve(seenBefore.size() + 64);
-    std::vector<ProcessEntry> processes;
-    processes.reserve(std::max<size_t>(512, seenBefore.size() + 64));
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing.get());
-        if (!entry) {
-            if (errno != 0)
-                throwWalkError("list /proc");
-            break;
-        }
-        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
-            continue;
-        const std::optional<std::uint32_t> processId = processIdOf(entry->d_name);
-        if (!processId)
-            continue;
-        // One read of the stat file gives the name and the start time, and tells an ended process
-        // (a zombie waiting to be reaped), which is left out. For a process seen in the last walk
-        // with the same start time and name (running another program renames a process), that is
-        // all: its path is known.
-        const auto seen = seenBefore.find(*processId);
-        if (seen != seenBefore.end()) {
-            const std::optional<linux_detail::ProcessStat> stat = readStatOf(procDirectory, *processId);
-            if (!stat || stat->hasEnded())
-                continue;
-            if (seen->second.startTime == stat->startTime && seen->second.comm == stat->comm) {
-                processes.push_back(ProcessEntry{*processId, seen->second.exeFile, stat->startTime});
-                seenNow.insert(seenBefore.extract(seen));
-                continue;
-            }
-        }
-        // A newcomer: every read goes through its one directory, so once the process has gone they
-        // fail rather than read another that got the same ID.
-        const Fd directory(::openat(procDirectory, entry->d_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!directory.valid()) {
-            if (isShortage(errno))
-                throwWalkError("open a /proc entry");
-            continue;
-        }
-        const std::optional<linux_detail::ProcessStat> stat = linux_detail::readStatAt(directory.get());
-        if (!stat) {
-            if (isShortage(errno))
-                throwWalkError("read a stat file");
-            continue;
-        }
-        if (stat->hasEnded())
-            continue;
-        // A kernel thread has no executable: its name is all there is.
-        if (stat->isKernelThread()) {
-            QString name = QFile::decodeName(stat->comm);
-            seenNow.emplace(*processId, SeenProcesses::Seen{stat->startTime, stat->comm, name});
-            processes.push_back(ProcessEntry{*processId, std::move(name), stat->startTime});
-            continue;
-        }
-        if (std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm)) {
-            // Only a path the kernel's name confirms is kept: a script whose arguments are not set
-            // yet, a bare name or a memory file's name are read again next time.
-            const QByteArray path = QFile::encodeName(exeFile->path);
-            if (path.startsWith('/') && linux_detail::commMatches(stat->comm, linux_detail::fileNamePart(path)))
-                seenNow.emplace(*processId, SeenProcesses::Seen{stat->startTime, stat->comm, exeFile->path});
-            processes.push_back(ProcessEntry{*processId, std::move(exeFile->path), stat->startTime});
-        }
-    }
-    seenProcesses().keep(std::move(seenNow));
-    return processes;
+    // Kept for the whole program: a walk by any caller serves the next one.
+    static linux_detail::ProcessTable table;
+    return table.walk("/proc", linux_detail::ProcessTable::ticksSinceBoot());
 }
 
 std::vector<ModuleEntry> LinuxOs::walkModules(std::uint32_t processId) {
