@@ -2,6 +2,7 @@
 // make the system reuse an ID on demand, so this program runs as the first process of one
 // (tests/platform/run_in_pid_namespace.sh), where it may choose the next ID.
 #include "platform/Os.h"
+#include "platform/linux/ProcessWalk.h"
 #include "support/ChildProcess.h"
 
 #include <QFile>
@@ -10,8 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ctime>
 #include <optional>
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace tarvonel::platform {
 namespace {
@@ -83,6 +91,50 @@ TEST(PidNamespace, ARowForAnEndedInstanceDoesNotEndTheOneThatTookItsId) {
         EXPECT_EQ(systemOs().endProcess(running->processId, running->exeFile, running->startTime),
                   EndProcessResult::Ending);
         EXPECT_TRUE(newcomer.waitForEnd());
+    }
+}
+
+// A walk that reads no process it knows, at a clock where every process is old: the ID handed to
+// another program is still seen at once, by its /proc entry alone.
+TEST(PidNamespace, AWalkSeesAnIdHandedToAnotherProgramAtOnce) {
+    ASSERT_EQ(::getpid(), 1) << "run this program through run_in_pid_namespace.sh";
+    QTemporaryDir folder;
+    const QString root = QFileInfo(folder.path()).canonicalFilePath();
+    const QString before = root + "/first-program";
+    const QString after = root + "/second-program";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVONEL_SLEEPER), before));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVONEL_SLEEPER), after));
+    const auto perSecond = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+    linux_detail::ProcessTable table(linux_detail::RecheckRule{perSecond, 10, UINT32_MAX});
+    const std::uint64_t aDayLater = ticksSinceBoot() + 86'400 * perSecond;
+    auto listedBy = [&](std::uint32_t processId) -> std::optional<ProcessEntry> {
+        for (const ProcessEntry& entry : table.walk("/proc", aDayLater))
+            if (entry.processId == processId)
+                return entry;
+        return std::nullopt;
+    };
+
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::optional<ProcessEntry> ended;
+        {
+            Child first(before);
+            ASSERT_TRUE(first.started());
+            ended = listedBy(first.id());
+            ASSERT_TRUE(ended);
+            ASSERT_EQ(ended->exeFile, before);
+            ASSERT_EQ(listedBy(first.id())->exeFile, before);
+            waitForTheNextTick(ended->startTime);
+            first.killAndReap();
+        }
+        ASSERT_TRUE(nextProcessGets(ended->processId)) << "no choosing of IDs in this namespace";
+        Child newcomer(after);
+        ASSERT_TRUE(newcomer.started());
+        ASSERT_EQ(newcomer.id(), ended->processId) << "the ID was not handed out again";
+        const std::optional<ProcessEntry> running = listedBy(newcomer.id());
+        ASSERT_TRUE(running);
+        EXPECT_EQ(running->exeFile, after);
+        EXPECT_NE(running->startTime, ended->startTime);
     }
 }
 

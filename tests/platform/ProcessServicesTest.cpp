@@ -450,37 +450,15 @@ TEST_F(ProcessServices, WalkLeavesOutAProcessThatHasEndedAndWaitsToBeReaped) {
 TEST_F(ProcessServices, AProcessThatRunsAnotherProgramIsListedUnderItsNewPath) {
     const QByteArray next = QFile::encodeName(sleeperNamed("walk-after-exec"));
     const QString before = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    int go[2];
-    int ready[2];
-    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char byte;
-        while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
-        }
-        ::dup2(ready[1], STDOUT_FILENO);
-        char* const argv[] = {const_cast<char*>(next.constData()), nullptr};
-        ::execv(argv[0], argv);
-        ::_exit(127);
-    }
-    ::close(go[0]);
-    ::close(ready[1]);
-    const auto id = static_cast<std::uint32_t>(child);
+    child_process::ExecOnCue child(next);
+    ASSERT_TRUE(child.started());
     // Twice: the second walk answers from what the first one read.
-    EXPECT_EQ(listedExeFile(id), std::optional(before));
-    EXPECT_EQ(listedExeFile(id), std::optional(before));
+    EXPECT_EQ(listedExeFile(child.id()), std::optional(before));
+    EXPECT_EQ(listedExeFile(child.id()), std::optional(before));
 
-    ASSERT_EQ(::write(go[1], "x", 1), 1);
-    pollfd said{ready[0], POLLIN, 0};
-    ASSERT_EQ(::poll(&said, 1, 10000), 1) << "the program it runs never said ready";
-    EXPECT_EQ(listedExeFile(id), std::optional(QFile::decodeName(next)));
-    EXPECT_EQ(listedExeFile(id), std::optional(QFile::decodeName(next)));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(go[1]);
-    ::close(ready[0]);
+    ASSERT_TRUE(child.runTheProgram()) << "the program it runs never said ready";
+    EXPECT_EQ(listedExeFile(child.id()), std::optional(QFile::decodeName(next)));
+    EXPECT_EQ(listedExeFile(child.id()), std::optional(QFile::decodeName(next)));
 }
 
 // Out of descriptors the walk cannot be taken: that is an error, never an empty list, which the

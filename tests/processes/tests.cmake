@@ -1,6 +1,6 @@
 # The process list: walking and ending real processes, its model, the page.
 tarvonel_unit_test(process_services_tests
-    SOURCES platform/ProcessServicesTest.cpp platform/DisguisedProcessTest.cpp processes/ProcessIdTest.cpp
+    SOURCES platform/ProcessServicesTest.cpp platform/ProcessWalkTest.cpp platform/DisguisedProcessTest.cpp processes/ProcessIdTest.cpp
         processes/ProcessRowsTest.cpp processes/ProcessListModelTest.cpp support/ChildProcess.h support/AsUser.h
     LIBS tarvonel_processes)
 target_compile_definitions(process_services_tests PRIVATE TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>"

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -122,6 +123,67 @@ private:
     int status_ = 0;
     bool ready_ = false;
     bool reaped_ = false;
+};
+
+// A copy of the test process that runs `program` once told to: until then it is listed as the
+// test's own executable, afterwards as the program (which says "ready"). Killed and reaped when
+// it goes out of scope.
+class ExecOnCue {
+public:
+    explicit ExecOnCue(const QByteArray& program) : program_(program) {
+        int go[2];
+        int ready[2];
+        if (::pipe2(go, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2(ready, O_CLOEXEC) != 0) {
+            ::close(go[0]);
+            ::close(go[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            char byte;
+            while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            ::dup2(ready[1], STDOUT_FILENO);
+            char* const argv[] = {const_cast<char*>(program_.constData()), nullptr};
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+        ::close(go[0]);
+        ::close(ready[1]);
+        go_ = go[1];
+        ready_ = ready[0];
+    }
+    ~ExecOnCue() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        if (go_ >= 0)
+            ::close(go_);
+        if (ready_ >= 0)
+            ::close(ready_);
+    }
+    ExecOnCue(const ExecOnCue&) = delete;
+    ExecOnCue& operator=(const ExecOnCue&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    std::uint32_t id() const { return static_cast<std::uint32_t>(pid_); }
+    // Tells it to run the program; true once the program said it runs.
+    bool runTheProgram() {
+        if (::write(go_, "x", 1) != 1)
+            return false;
+        pollfd said{ready_, POLLIN, 0};
+        return ::poll(&said, 1, static_cast<int>(std::chrono::milliseconds(kEndLimit).count())) == 1;
+    }
+
+private:
+    QByteArray program_;
+    pid_t pid_ = -1;
+    int go_ = -1;
+    int ready_ = -1;
 };
 
 } // namespace child_process
