@@ -32,6 +32,16 @@ struct RecheckRule {
     }
 };
 
+// What a walk learnt of one process, for the walks after it.
+struct KnownProcess {
+    std::uint64_t inode = 0; // of its /proc entry
+    std::uint64_t startTime = 0;
+    QByteArray comm;
+    QString exeFile;
+    bool kernelThread = false;
+    bool ended = false; // a zombie: it never runs again, whatever its entry
+};
+
 // The processes of /proc, walked again and again: what each walk learnt of a process serves the
 // next ones while its entry stays the same inode. Shared by every caller; two walks at once are
 // taken one after the other.
@@ -48,19 +58,9 @@ public:
     static std::uint64_t ticksPerSecond();
 
 private:
-    struct Known {
-        std::uint64_t inode = 0;
-        std::uint64_t startTime = 0;
-        QByteArray comm;
-        QString exeFile;
-        bool kernelThread = false;
-        bool ended = false; // a zombie: it never runs again, whatever its entry
-    };
-    using Map = std::unordered_map<std::uint32_t, Known>;
-
     std::mutex mutex_;
     RecheckRule rule_;
-    Map known_;
+    std::unordered_map<std::uint32_t, KnownProcess> known_;
     std::uint64_t walkNumber_ = 0;
 };
 
