@@ -1,7 +1,9 @@
 // The walk after the first: which processes it reads again, and how soon it sees what changed in
 // one it knows (another program run, an end its parent has not reaped yet).
 #include "platform/linux/ProcessWalk.h"
+#include "platform/Error.h"
 #include "support/ChildProcess.h"
+#include "support/ForkedTestBody.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
 
 namespace tarvonel::platform::linux_detail {
 namespace {
@@ -141,6 +149,76 @@ TEST_F(TableWalk, AnOlderProcessStaysListedAsItIsBetweenItsTurns) {
     const std::uint64_t now = aDayLater();
     for (int walk = 0; walk < 12; ++walk)
         EXPECT_EQ(listed(steady.id(), now), std::optional(program)) << "walk " << walk;
+}
+
+// Enough newcomers for the first walk to share its reads among threads.
+constexpr int kManyNewcomers = 300;
+
+TEST_F(TableWalk, AFirstWalkOverManyProcessesListsEachOnceInTheSystemsOrder) {
+    const QString program = sleeperNamed(QStringLiteral("table-many"));
+    std::vector<std::unique_ptr<Child>> children;
+    for (int i = 0; i < kManyNewcomers; ++i) {
+        children.push_back(std::make_unique<Child>(program));
+        ASSERT_TRUE(children.back()->started());
+    }
+    for (int walk = 0; walk < 2; ++walk) {
+        SCOPED_TRACE(walk);
+        const std::vector<ProcessEntry> processes = table_.walk("/proc", realNow());
+        // /proc lists processes by ID.
+        for (std::size_t i = 1; i < processes.size(); ++i)
+            ASSERT_LT(processes[i - 1].processId, processes[i].processId);
+        for (const auto& child : children) {
+            const auto found = std::find_if(processes.begin(), processes.end(),
+                                            [&](const ProcessEntry& entry) { return entry.processId == child->id(); });
+            ASSERT_NE(found, processes.end()) << child->id();
+            EXPECT_EQ(found->exeFile, program);
+        }
+    }
+}
+
+// Out of descriptors halfway through the shared reads: an error, never a part of the list, and
+// the next walk, with descriptors again, lists everything.
+TEST_F(TableWalk, AShortageDuringSharedReadsIsAnErrorAndTheNextWalkListsAll) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under the sanitizers: they need descriptors of their own";
+#endif
+    const QString program = sleeperNamed(QStringLiteral("table-short"));
+    std::vector<std::unique_ptr<Child>> children;
+    for (int i = 0; i < kManyNewcomers; ++i) {
+        children.push_back(std::make_unique<Child>(program));
+        ASSERT_TRUE(children.back()->started());
+    }
+    const std::string report = forked_body::run([&]() -> std::string {
+        rlimit saved{};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        const int lowestFree = ::dup(STDIN_FILENO);
+        if (lowestFree < 0)
+            return "skip: no descriptor to start with";
+        ::close(lowestFree);
+        // The listing's two, and one more: the readers run short at once.
+        const rlimit few{static_cast<rlim_t>(lowestFree + 3), saved.rlim_max};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+            return std::string("setrlimit: ") + std::strerror(errno);
+        try {
+            const std::vector<ProcessEntry> processes = table_.walk("/proc", realNow());
+            return "the walk gave " + std::to_string(processes.size()) + " processes";
+        } catch (const OsError& error) {
+            if (error.code() != EMFILE)
+                return "threw code " + std::to_string(error.code());
+        }
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        const std::vector<ProcessEntry> processes = table_.walk("/proc", realNow());
+        for (const auto& child : children) {
+            const auto found = std::find_if(processes.begin(), processes.end(),
+                                            [&](const ProcessEntry& entry) { return entry.processId == child->id(); });
+            if (found == processes.end() || found->exeFile != program)
+                return "the next walk lost " + std::to_string(child->id());
+        }
+        return std::string();
+    });
+    if (report.rfind("skip:", 0) == 0)
+        GTEST_SKIP() << report;
+    EXPECT_EQ(report, "");
 }
 
 } // namespace
