@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -102,8 +104,9 @@ void BM_ProcessWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A whole program run to its end with its output read, as a program using it would.
-bool runToTheEnd(char* const argv[]) {
+// A whole program run to its end with its output read, as a program using it would; its processor
+// time (all its threads, user and system) is added to `cpuMs`.
+bool runToTheEnd(char* const argv[], double& cpuMs) {
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0)
         return false;
@@ -124,8 +127,13 @@ bool runToTheEnd(char* const argv[]) {
     }
     ::close(output[0]);
     int status = 0;
+    rusage usage{};
     benchmark::DoNotOptimize(bytes);
-    return started == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (started != 0 || ::wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    cpuMs += ms(usage.ru_utime) + ms(usage.ru_stime);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // ps with one line per process: its ID, name and command line.
@@ -135,12 +143,14 @@ void BM_PsListing(benchmark::State& state) {
     char o[] = "-o";
     char columns[] = "pid=,comm=,args=";
     char* argv[] = {program, e, o, columns, nullptr};
+    double cpuMs = 0;
     for (auto _ : state) {
-        if (!runToTheEnd(argv)) {
+        if (!runToTheEnd(argv, cpuMs)) {
             state.SkipWithError("ps did not run");
             return;
         }
     }
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PsListing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -148,12 +158,14 @@ BENCHMARK(BM_PsListing)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WalkProgram(benchmark::State& state) {
     char program[] = TARVONEL_WALK_ONCE;
     char* argv[] = {program, nullptr};
+    double cpuMs = 0;
     for (auto _ : state) {
-        if (!runToTheEnd(argv)) {
+        if (!runToTheEnd(argv, cpuMs)) {
             state.SkipWithError("walk_once did not run");
             return;
         }
     }
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WalkProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -214,6 +226,9 @@ int main(int argc, char** argv) {
     if (sleepers.count() < allowed)
         std::fprintf(stderr, "process_walk_bench: started %d of %d extra processes\n", sleepers.count(), allowed);
     moduleWalkTarget = sleepers.first();
+    // Left to run for a while, as a user's programs have: a walk reads a process that started
+    // moments ago at every walk, in case it runs another program.
+    std::this_thread::sleep_for(std::chrono::seconds(11));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

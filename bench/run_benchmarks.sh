@@ -23,10 +23,13 @@ program=$(median_of BM_WalkProgram)
 printf 'Process walk with %.0f processes (medians): a whole program doing one walk %.1f ms, a whole ps -e -o pid=,comm=,args= %.1f ms;\n' \
     "$(counter_of BM_ProcessWalk processes)" "$program" "$ps"
 walk_ratio=$(ratio "$program" "$ps")
-printf '  walk / ps = %s (target <= 0.25: %s; both started, their output read to the end); the program'"'"'s own walks after the first, a call: %.1f ms\n' \
-    "$walk_ratio" "$(awk -v r="$walk_ratio" 'BEGIN { print (r <= 0.25) ? "met" : "NOT met" }')" "$ours"
+printf '  walk / ps = %s (target <= 0.25: %s; both started, their output read to the end, wall time); processor time of each run (all its threads) %.1f ms / %.1f ms = %s\n' \
+    "$walk_ratio" "$(awk -v r="$walk_ratio" 'BEGIN { print (r <= 0.25) ? "met" : "NOT met" }')" \
+    "$(counter_of BM_WalkProgram cpu_ms)" "$(counter_of BM_PsListing cpu_ms)" \
+    "$(ratio "$(counter_of BM_WalkProgram cpu_ms)" "$(counter_of BM_PsListing cpu_ms)")"
+printf '  the program'"'"'s own walks after the first, every process running for over 10 s, a call: %.1f ms\n' "$ours"
 printf 'Module walk of a running sleeper (median of calls, wall time): %.1f µs\n' "$(awk -v t="$(median_of BM_ModuleWalk)" 'BEGIN { print t * 1000 }')"
-printf '  the floor: opening and reading every process'"'"'s stat file and nothing else, %.1f ms; the program'"'"'s walk = %s x that\n' \
+printf '  every process'"'"'s stat file opened and read, nothing else, %.1f ms; the program'"'"'s walk after the first = %s x that (a process it knows is read again only now and then)\n' \
     "$(median_of BM_StatFilesAlone)" "$(ratio "$ours" "$(median_of BM_StatFilesAlone)")"
 
 # A whole refresh of the process page, as F5 runs it.
