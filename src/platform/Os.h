@@ -68,7 +68,8 @@ enum class FileAccess {
 
 enum class EndProcessResult {
     Ending,        // the request to end was accepted
-    AlreadyEnding, // asked to end by us a moment ago, and its grace period runs: nothing more was sent
+    AlreadyEnding, // asked to end by us a moment ago and within its grace period, or already ended and not yet
+                   // reaped by its parent: nothing was sent
     Refused,       // gone, not ours to end (a kernel thread), or no longer the process the caller saw
 };
 
@@ -197,8 +198,8 @@ public:
     // caller). `expectedExeFile` and `expectedStartTime` are what the walk reported for it: a
     // process that no longer matches (its ID reused by another program, or by another instance of
     // the same one) is refused and left alone, and so is a kernel thread, which no signal ends. A
-    // process still within the grace period of an earlier request gives AlreadyEnding and is not
-    // signalled again.
+    // process still within the grace period of an earlier request, or one that has ended and waits
+    // for its parent to reap it, gives AlreadyEnding and is sent nothing.
     virtual EndProcessResult endProcess(std::uint32_t processId, const QString& expectedExeFile,
                                         std::uint64_t expectedStartTime) = 0;
     // The file a listed process runs, while it still is the process the walk reported as

@@ -613,7 +613,7 @@ TEST_F(ProcessServices, EndingRefusesAndLeavesAloneAProcessThatIsNotTheOneListed
     EXPECT_FALSE(child.waitForEnd(1s)) << "a refused process is left running";
 }
 
-TEST_F(ProcessServices, EndingRefusesAProcessThatHasEnded) {
+TEST_F(ProcessServices, EndingAProcessThatHasEndedSendsNothing) {
     Child reaped(sleeperNamed("reaped"));
     Child zombie(sleeperNamed("zombie"));
     ASSERT_TRUE(reaped.started() && zombie.started());
@@ -624,7 +624,9 @@ TEST_F(ProcessServices, EndingRefusesAProcessThatHasEnded) {
     zombie.killAndLeaveUnreaped();
 
     EXPECT_EQ(os_.endProcess(reapedId, path("reaped"), reapedStart), EndProcessResult::Refused);
-    EXPECT_EQ(os_.endProcess(zombie.id(), path("zombie"), zombieStart), EndProcessResult::Refused);
+    // Ended, its parent yet to reap it: nothing is sent, and it is no failure to end.
+    EXPECT_EQ(os_.endProcess(zombie.id(), path("zombie"), zombieStart), EndProcessResult::AlreadyEnding);
+    EXPECT_EQ(os_.endProcess(zombie.id(), path("zombie"), zombieStart + 1), EndProcessResult::Refused);
 }
 
 TEST_F(ProcessServices, EndingRefusesIdsThatNameNoProcess) {

@@ -180,11 +180,14 @@ EndProcessResult LinuxOs::endProcess(std::uint32_t processId, const QString& exp
     // The same program started again under the ID is another process all the same.
     if (!stat || stat->startTime != expectedStartTime)
         return EndProcessResult::Refused;
+    // Ended already, its parent yet to reap it: nothing to send, and nothing failed.
+    if (stat->hasEnded())
+        return EndProcessResult::AlreadyEnding;
     const std::optional<linux_detail::ExeFile> exeFile = linux_detail::exeFileAt(directory.get(), stat->comm);
     if (!exeFile || exeFile->path != expectedExeFile)
         return EndProcessResult::Refused;
     // A kernel thread takes the signal without a word and goes on.
-    if (stat->hasEnded() || stat->isKernelThread())
+    if (stat->isKernelThread())
         return EndProcessResult::Refused;
     const EndingProcesses::Process process{processId, stat->startTime};
     if (endingProcesses().contains(process))
