@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QSessionManager>
-#include <QStatusBar>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
@@ -119,9 +118,10 @@ int runProgram(int argc, char** argv) {
     opening.reset();
     const ProgramFolders folders = chooseProgramFolders(surroundingsOf(os, QCoreApplication::applicationDirPath()));
     prepareFolders(os, folders);
-    TProcessForm form(os, folders);
+    // The pages are made when first needed: a program idling in the tray lays out no text.
+    TProcessForm form(os, folders, TProcessForm::PageBuilding::WhenFirstNeeded);
     if (unguarded)
-        form.statusBar()->showMessage(QStringLiteral("无法取得单实例锁：本程序的另一个副本可能正同时运行。"));
+        form.showStatusMessage(QStringLiteral("无法取得单实例锁：本程序的另一个副本可能正同时运行。"));
     QObject::connect(&form, &TProcessForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     // A request to end from the system, or the end of the desktop session, closes the window the

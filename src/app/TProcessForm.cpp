@@ -37,6 +37,7 @@
 #include "app/TrayMenu.h"
 #include "app/WindowKeeper.h"
 #include "eventlog/LogPage.h"
+#include "eventlog/LogReader.h"
 #include "monitor/MonitorPage.h"
 #include "platform/ExecuteFile.h"
 #include "processes/ProcessPage.h"
@@ -77,14 +78,17 @@ bool statusNotifierHostRegistered() {
 
 } // namespace
 
-TProcessForm::TProcessForm(platform::Os& os, ProgramFolders folders, QWidget* parent)
+TProcessForm::TProcessForm(platform::Os& os, ProgramFolders folders, PageBuilding building, QWidget* parent)
     : QMainWindow(parent), os_(os), folders_(std::move(folders)), Walker_(os),
       EventLog_(os, folders_.log + "/logo.txt") {
     setObjectName("ProcessForm");
     buildFrame();
     EventLog_.onWritableChanged([this](bool writable) { showLogWritableNotice(writable); });
-    runGuarded([this] { FormCreate(); });
+    runGuarded([this, building] { FormCreate(building); });
 }
+
+TProcessForm::TProcessForm(platform::Os& os, ProgramFolders folders, QWidget* parent)
+    : TProcessForm(os, std::move(folders), PageBuilding::AtStart, parent) {}
 
 TProcessForm::TProcessForm(platform::Os& os, const QString& programFolder, QWidget* parent)
     : TProcessForm(os, ProgramFolders::beside(programFolder), parent) {}
@@ -109,6 +113,101 @@ void TProcessForm::buildFrame() {
 
     Menu = MainMenu::build(menuBar());
 
+    MenuImage = new QLabel(this);
+    MenuImage->setObjectName("MenuImage");
+    MenuImage->hide();
+
+    TrayIcon = new QSystemTrayIcon(ImageLibrary::programIcon(), this);
+    TrayIcon->setObjectName("TrayIcon");
+    TrayIcon->setToolTip(programName);
+    TrayPopupMenu = new TrayMenu(this);
+    // The banner is drawn when the menu first opens, not at start: the program idles in the tray.
+    connect(TrayPopupMenu, &QMenu::aboutToShow, MenuImage, [this] {
+        if (MenuImage->pixmap().isNull())
+            MenuImage->setPixmap(ImageLibrary::menuBanner());
+    });
+    DesktopMenu = new DesktopTrayMenu(*TrayPopupMenu, this);
+    DesktopMenu->chosen = [this](QAction* drawnItem) { desktopMenuChoice(drawnItem); };
+    trayIsStatusNotifier_ = statusNotifierHostRegistered();
+    if (trayIsStatusNotifier_)
+        TrayIcon->setContextMenu(DesktopMenu);
+    connectGuarded(TrayIcon, &QSystemTrayIcon::activated, this,
+                   [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(reason); });
+    WindowKeeper::Host host;
+    host.restoreForm = [this] { RestoreForm(); };
+    host.selectProcessPage = [this] {
+        buildPages();
+        selectPage(ProcTabSheet);
+    };
+    host.coverContents = [this](bool covered) { coverContents(covered); };
+    host.offerTrayMenu = [this] { applyTrayMenuPopup(); };
+    host.popupTrayMenu = [this] { TrayPopupMenu->popup(QCursor::pos()); };
+    Keeper = new WindowKeeper(*this, *TrayIcon, state_, trayIsStatusNotifier_, std::move(host));
+    // Active from the start; without any tray yet, it shows up when one appears.
+    TrayIcon->show();
+
+    wireMenu();
+    const struct {
+        QAction* item;
+        void (TProcessForm::*handler)();
+    } trayItems[] = {
+        {TrayPopupMenu->N5, &TProcessForm::N5Click}, {TrayPopupMenu->C1, &TProcessForm::C1Click},
+        {TrayPopupMenu->N4, &TProcessForm::N4Click}, {TrayPopupMenu->N8, &TProcessForm::N8Click},
+        {TrayPopupMenu->S1, &TProcessForm::S1Click}, {TrayPopupMenu->A2, &TProcessForm::A2Click},
+        {TrayPopupMenu->X1, &TProcessForm::X1Click},
+    };
+    for (const auto& entry : trayItems) {
+        auto handler = entry.handler;
+        connectGuarded(entry.item, &QAction::triggered, this, [this, handler](bool) { (this->*handler)(); });
+    }
+}
+
+void TProcessForm::wireMenu() {
+    const struct {
+        QAction* item;
+        void (TProcessForm::*handler)();
+    } items[] = {
+        {Menu.P1, &TProcessForm::N5Click},
+        {Menu.C3, &TProcessForm::C1Click},
+        {Menu.A4, &TProcessForm::N4Click},
+        {Menu.L1, &TProcessForm::N8Click},
+        {Menu.X2, &TProcessForm::X1Click},
+        {Menu.R2, &TProcessForm::RefreshButtonClick},
+        {Menu.K1, &TProcessForm::KillButtonClick},
+        {Menu.D3, &TProcessForm::DelItemClick},
+        {Menu.S4, &TProcessForm::SaveBitBtnClick},
+        {Menu.P3, &TProcessForm::PrintBitBtnClick},
+        {Menu.P6, &TProcessForm::P4Click},
+        {Menu.S3, &TProcessForm::S1Click},
+        {Menu.P2, &TProcessForm::PrintSetupBitBtnClick},
+        {Menu.N13, &TProcessForm::N13Click},
+        {Menu.M2, &TProcessForm::M2Click},
+        {Menu.U1, &TProcessForm::U1Click},
+        {Menu.A5, &TProcessForm::A2Click},
+    };
+    for (const auto& entry : items) {
+        auto handler = entry.handler;
+        connectGuarded(entry.item, &QAction::triggered, this, [this, handler](bool) {
+            buildPages();
+            (this->*handler)();
+        });
+    }
+    connectGuarded(Menu.C4, &QAction::triggered, this, [this](bool) {
+        buildPages();
+        LogTabSheet->ClearBitbtnClick();
+    });
+    connectGuarded(Menu.E1, &QAction::triggered, this, [this](bool) {
+        buildPages();
+        LogTabSheet->OutBitBtnClick();
+    });
+}
+
+// Everything that lays out text lives here: the pages, the tabs, the status bar and the window's
+// size, which depends on the menu bar's. A window in the tray that has never been shown lays out
+// nothing, which keeps the CJK font's face and glyphs out of memory until someone looks.
+void TProcessForm::buildPages() {
+    if (PageControl)
+        return;
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
     PageControl->tabBar()->setCursor(Qt::PointingHandCursor);
@@ -157,50 +256,10 @@ void TProcessForm::buildFrame() {
     // One line, whatever hint shows: the pages never move.
     bar->setFixedHeight(bar->sizeHint().height());
 
-    MenuImage = new QLabel(this);
-    MenuImage->setObjectName("MenuImage");
-    MenuImage->hide();
+    if (!pendingStatusMessage_.text.isEmpty())
+        bar->showMessage(pendingStatusMessage_.text, pendingStatusMessage_.timeout);
+    pendingStatusMessage_ = {};
 
-    TrayIcon = new QSystemTrayIcon(ImageLibrary::programIcon(), this);
-    TrayIcon->setObjectName("TrayIcon");
-    TrayIcon->setToolTip(programName);
-    TrayPopupMenu = new TrayMenu(this);
-    // The banner is drawn when the menu first opens, not at start: the program idles in the tray.
-    connect(TrayPopupMenu, &QMenu::aboutToShow, MenuImage, [this] {
-        if (MenuImage->pixmap().isNull())
-            MenuImage->setPixmap(ImageLibrary::menuBanner());
-    });
-    DesktopMenu = new DesktopTrayMenu(*TrayPopupMenu, this);
-    DesktopMenu->chosen = [this](QAction* drawnItem) { desktopMenuChoice(drawnItem); };
-    trayIsStatusNotifier_ = statusNotifierHostRegistered();
-    if (trayIsStatusNotifier_)
-        TrayIcon->setContextMenu(DesktopMenu);
-    connectGuarded(TrayIcon, &QSystemTrayIcon::activated, this,
-                   [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(reason); });
-    WindowKeeper::Host host;
-    host.restoreForm = [this] { RestoreForm(); };
-    host.selectProcessPage = [this] { selectPage(ProcTabSheet); };
-    host.coverContents = [this](bool covered) { coverContents(covered); };
-    host.offerTrayMenu = [this] { applyTrayMenuPopup(); };
-    host.popupTrayMenu = [this] { TrayPopupMenu->popup(QCursor::pos()); };
-    Keeper = new WindowKeeper(*this, *TrayIcon, state_, trayIsStatusNotifier_, std::move(host));
-    // Active from the start; without any tray yet, it shows up when one appears.
-    TrayIcon->show();
-
-    wireMenu();
-    const struct {
-        QAction* item;
-        void (TProcessForm::*handler)();
-    } trayItems[] = {
-        {TrayPopupMenu->N5, &TProcessForm::N5Click}, {TrayPopupMenu->C1, &TProcessForm::C1Click},
-        {TrayPopupMenu->N4, &TProcessForm::N4Click}, {TrayPopupMenu->N8, &TProcessForm::N8Click},
-        {TrayPopupMenu->S1, &TProcessForm::S1Click}, {TrayPopupMenu->A2, &TProcessForm::A2Click},
-        {TrayPopupMenu->X1, &TProcessForm::X1Click},
-    };
-    for (const auto& entry : trayItems) {
-        auto handler = entry.handler;
-        connectGuarded(entry.item, &QAction::triggered, this, [this, handler](bool) { (this->*handler)(); });
-    }
     LogTabSheet->attachCleanMenuItem(Menu.N18);
     SetupTabSheet->attachMenuItems(Menu.R4, Menu.T2, Menu.N20, [this] { SetTop(); });
     SetupTabSheet->lockChanged = [this] { Keeper->lockChanged(); };
@@ -226,53 +285,16 @@ void TProcessForm::buildFrame() {
     // The client area below the menu is fixed; the status bar lives inside it.
     setFixedSize(clientWidth, clientHeight + menuBar()->sizeHint().height());
     move(279, 141);
+
+    runGuarded([this] { applyPageSettings(); });
 }
 
-void TProcessForm::wireMenu() {
-    const struct {
-        QAction* item;
-        void (TProcessForm::*handler)();
-    } items[] = {
-        {Menu.P1, &TProcessForm::N5Click},
-        {Menu.C3, &TProcessForm::C1Click},
-        {Menu.A4, &TProcessForm::N4Click},
-        {Menu.L1, &TProcessForm::N8Click},
-        {Menu.X2, &TProcessForm::X1Click},
-        {Menu.R2, &TProcessForm::RefreshButtonClick},
-        {Menu.K1, &TProcessForm::KillButtonClick},
-        {Menu.D3, &TProcessForm::DelItemClick},
-        {Menu.S4, &TProcessForm::SaveBitBtnClick},
-        {Menu.P3, &TProcessForm::PrintBitBtnClick},
-        {Menu.P6, &TProcessForm::P4Click},
-        {Menu.S3, &TProcessForm::S1Click},
-        {Menu.P2, &TProcessForm::PrintSetupBitBtnClick},
-        {Menu.N13, &TProcessForm::N13Click},
-        {Menu.M2, &TProcessForm::M2Click},
-        {Menu.U1, &TProcessForm::U1Click},
-        {Menu.A5, &TProcessForm::A2Click},
-    };
-    for (const auto& entry : items) {
-        auto handler = entry.handler;
-        connectGuarded(entry.item, &QAction::triggered, this, [this, handler](bool) { (this->*handler)(); });
-    }
-    connectGuarded(Menu.C4, &QAction::triggered, this, [this](bool) { LogTabSheet->ClearBitbtnClick(); });
-    connectGuarded(Menu.E1, &QAction::triggered, this, [this](bool) { LogTabSheet->OutBitBtnClick(); });
-}
-
-void TProcessForm::FormCreate() {
-    for (QLineEdit* edit : {ControlTabSheet->AppEdit, ControlTabSheet->TextEdit, ProgramTabSheet->AppSEdit,
-                            ProgramTabSheet->AppDEdit, ProgramTabSheet->TagEdit, SetupTabSheet->OldPassEdit,
-                            SetupTabSheet->NewPassEdit, SetupTabSheet->RepPassEdit})
-        edit->clear();
-    // Emptying the edits at start counts as a change of their text: the monitor page's change
-    // handler enables CancelButton, which the page itself leaves disabled.
-    ControlTabSheet->AppEditChange();
-
+void TProcessForm::FormCreate(PageBuilding building) {
     std::optional<OsError> unreadable;
     SettingsFile.emplace(loadSettingsFile(os_, settingsPath(), &unreadable));
     if (unreadable)
         reportUnreadableSettings(*unreadable);
-    const StoredSettings settings =
+    const StoredSettings& settings = storedSettings_ =
         readSettings(*SettingsFile, [this](const QString& path) { return os_.isExistingFile(path); });
     applySettings(settings);
     setWindowTitle(programName);
@@ -285,20 +307,51 @@ void TProcessForm::FormCreate() {
         entry.icon = GetIco(entry.source);
         UpdateList_.append(std::move(entry));
     }
-    if (MonitorList_.count() > 0)
-        ControlTabSheet->showEntry(0);
-    if (UpdateList_.count() > 0)
-        ProgramTabSheet->showEntry(0);
 
     // What a write cut short by a crash left beside the files the program writes goes at each start.
     removeStaleTemporaries(os_, UpdateList_, {settingsPath(), EventLog_.path()});
-    LogTabSheet->openLogAtStart();
-    selectPage(ProcTabSheet);
+    // The timers of the process list, the monitor and the updater live on their pages: a timer
+    // that is on needs its page in the tray.
+    if (building == PageBuilding::AtStart || settings.processTimer || settings.monitorTimer || settings.updateTimer)
+        buildPages();
+    if (LogTabSheet) {
+        LogTabSheet->openLogAtStart();
+    } else {
+        // The page made later reads the log afresh when it is first shown.
+        LogReader reader(os_, EventLog_.path());
+        EventLog_.openAtStart(reader);
+    }
 }
 
 // Setting a control runs its handler just as the user's change would: that is what switches the
 // timers on and mirrors the flags into the menu's check marks.
 void TProcessForm::applySettings(const StoredSettings& s) {
+    state_.PasswordDigest = s.passwordDigest;
+    state_.LockFlag = s.lock;
+    state_.StayAtTopFlag = s.stayAtTop; // applied at the first restore
+    state_.UnlockedFlag = !state_.LockFlag;
+    state_.TrayMenuOpensOnRightClick = state_.UnlockedFlag;
+    applyTrayMenuPopup();
+    state_.CleanFlag = s.cleanLogOnExit;
+    state_.StartFlag = s.startWithSystem;
+    Menu.N18->setChecked(state_.CleanFlag);
+    Menu.R4->setChecked(state_.StartFlag);
+    Menu.N20->setChecked(state_.LockFlag);
+    Menu.T2->setChecked(state_.StayAtTopFlag);
+}
+
+// The pages start as the settings file left them, and the flags as they are now: the program
+// may have run a while in the tray before its pages are made.
+void TProcessForm::applyPageSettings() {
+    for (QLineEdit* edit : {ControlTabSheet->AppEdit, ControlTabSheet->TextEdit, ProgramTabSheet->AppSEdit,
+                            ProgramTabSheet->AppDEdit, ProgramTabSheet->TagEdit, SetupTabSheet->OldPassEdit,
+                            SetupTabSheet->NewPassEdit, SetupTabSheet->RepPassEdit})
+        edit->clear();
+    // Emptying the edits at start counts as a change of their text: the monitor page's change
+    // handler enables CancelButton, which the page itself leaves disabled.
+    ControlTabSheet->AppEditChange();
+
+    const StoredSettings& s = storedSettings_;
     ProcTabSheet->TimeCheckBox->setChecked(s.processTimer);
     ProcTabSheet->TimeEdit->setText(s.processInterval);
     ControlTabSheet->AppRunTimeCheckBox->setChecked(s.monitorTimer);
@@ -308,39 +361,34 @@ void TProcessForm::applySettings(const StoredSettings& s) {
     ProgramTabSheet->RunAppCheckBox->setChecked(s.runAfterCopy);
     ProgramTabSheet->AppTimeCheckBox->setChecked(s.updateTimer);
     ProgramTabSheet->AppTimeEdit->setText(s.updateInterval);
-    state_.PasswordDigest = s.passwordDigest;
-    state_.LockFlag = s.lock;
+    // A box already in the state runs no handler; the menu's marks follow the flags anyway.
     SetupTabSheet->OpenPassCheckBox->setChecked(state_.LockFlag);
-
-    state_.StayAtTopFlag = s.stayAtTop; // applied at the first restore
-    state_.UnlockedFlag = !state_.LockFlag;
-    state_.TrayMenuOpensOnRightClick = state_.UnlockedFlag;
-    applyTrayMenuPopup();
-
-    state_.CleanFlag = s.cleanLogOnExit;
     LogTabSheet->CleanCheckBox->setChecked(state_.CleanFlag);
-    state_.StartFlag = s.startWithSystem;
     SetupTabSheet->StartCheckBox->setChecked(state_.StartFlag);
-    // A box already in the stored state runs no handler; the menu's marks follow the flags anyway.
-    Menu.N18->setChecked(state_.CleanFlag);
-    Menu.R4->setChecked(state_.StartFlag);
-    Menu.N20->setChecked(state_.LockFlag);
-    Menu.T2->setChecked(state_.StayAtTopFlag);
+
+    if (MonitorList_.count() > 0)
+        ControlTabSheet->showEntry(0);
+    if (UpdateList_.count() > 0)
+        ProgramTabSheet->showEntry(0);
+    selectPage(ProcTabSheet);
 }
 
 StoredSettings TProcessForm::collectSettings() const {
-    StoredSettings s;
-    s.processTimer = ProcTabSheet->TimeCheckBox->isChecked();
-    s.processInterval = ProcTabSheet->TimeEdit->text();
-    s.monitorTimer = ControlTabSheet->AppRunTimeCheckBox->isChecked();
-    s.monitorInterval = ControlTabSheet->AppRunTimeEdit->text();
+    // Pages never made still hold what the file said.
+    StoredSettings s = storedSettings_;
+    if (PageControl) {
+        s.processTimer = ProcTabSheet->TimeCheckBox->isChecked();
+        s.processInterval = ProcTabSheet->TimeEdit->text();
+        s.monitorTimer = ControlTabSheet->AppRunTimeCheckBox->isChecked();
+        s.monitorInterval = ControlTabSheet->AppRunTimeEdit->text();
+        s.remindBeforeOverwrite = ProgramTabSheet->RemindRadioButton->isChecked();
+        s.runAfterCopy = ProgramTabSheet->RunAppCheckBox->isChecked();
+        s.updateTimer = ProgramTabSheet->AppTimeCheckBox->isChecked();
+        s.updateInterval = ProgramTabSheet->AppTimeEdit->text();
+    }
     s.startWithSystem = state_.StartFlag;
     s.cleanLogOnExit = state_.CleanFlag;
     s.monitor = MonitorList_.rows();
-    s.remindBeforeOverwrite = ProgramTabSheet->RemindRadioButton->isChecked();
-    s.runAfterCopy = ProgramTabSheet->RunAppCheckBox->isChecked();
-    s.updateTimer = ProgramTabSheet->AppTimeCheckBox->isChecked();
-    s.updateInterval = ProgramTabSheet->AppTimeEdit->text();
     s.updates = UpdateList_.rows();
     s.stayAtTop = state_.StayAtTopFlag;
     s.lock = state_.LockFlag;
@@ -361,11 +409,13 @@ void TProcessForm::FormClose() {
     if (closed_)
         return;
     closed_ = true;
-    // No tick may land between the close and the program's end.
-    for (QTimer* timer : {ProcTabSheet->Timer, ControlTabSheet->AppRunTimer, ProgramTabSheet->AppTimer})
-        timer->stop();
-    // A copy still running ends first, so the list and the log record what it did.
-    runGuarded([this] { ProgramTabSheet->endPassAtClose(); });
+    if (PageControl) {
+        // No tick may land between the close and the program's end.
+        for (QTimer* timer : {ProcTabSheet->Timer, ControlTabSheet->AppRunTimer, ProgramTabSheet->AppTimer})
+            timer->stop();
+        // A copy still running ends first, so the list and the log record what it did.
+        runGuarded([this] { ProgramTabSheet->endPassAtClose(); });
+    }
     runGuarded([this] {
         try {
             writeSettingsFile();
@@ -390,7 +440,7 @@ void TProcessForm::FormClose() {
 void TProcessForm::showLogWritableNotice(bool writable) {
     const QString text = writable ? QStringLiteral("日志文件logo.txt又可以写入了。")
                                   : QStringLiteral("日志文件logo.txt无法写入，日志行将丢失。");
-    statusBar()->showMessage(text, 15000);
+    showStatusMessage(text, 15000);
     if (!isVisible())
         TrayIcon->showMessage(programName, text, writable ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
 }
@@ -405,7 +455,7 @@ void TProcessForm::closeOnRequest() {
 // in the status bar; a hidden window says it from the tray, once the tray has the icon.
 void TProcessForm::reportUnreadableSettings(const OsError& error) {
     const QString text = unreadableSettingsMessage(settingsPath(), error);
-    statusBar()->showMessage(text);
+    showStatusMessage(text);
     QTimer::singleShot(0, this, [this, text] {
         if (!isVisible() && TrayIcon && TrayIcon->isVisible())
             TrayIcon->showMessage(programName, text, QSystemTrayIcon::Warning);
@@ -422,6 +472,19 @@ void TProcessForm::reportUnsavedSettings(const OsError& error) {
     showMessage(this, text, QStringLiteral("错误"), BoxIcon::Error);
 }
 
+void TProcessForm::showStatusMessage(const QString& text, int timeout) {
+    if (PageControl)
+        statusBar()->showMessage(text, timeout);
+    else
+        pendingStatusMessage_ = {text, timeout}; // shown by the status bar once it is made
+}
+
+void TProcessForm::setVisible(bool visible) {
+    if (visible)
+        buildPages();
+    QMainWindow::setVisible(visible);
+}
+
 void TProcessForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
@@ -429,7 +492,8 @@ void TProcessForm::closeEvent(QCloseEvent* event) {
 
 bool TProcessForm::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
-        showHint(static_cast<QStatusTipEvent*>(event)->tip());
+        if (hintPanel_)
+            showHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
@@ -477,6 +541,7 @@ void TProcessForm::startWithoutTray() { Keeper->startedWithoutTray(); }
 
 // A window that cannot hide shows nothing of itself while the lock holds it: no page, no menu.
 void TProcessForm::coverContents(bool covered) {
+    buildPages();
     centralWidget()->setVisible(!covered);
     menuBar()->setVisible(!covered);
     statusBar()->setVisible(!covered);
@@ -503,6 +568,7 @@ void TProcessForm::TrayIconActivated(int reason) { Keeper->trayActivated(reason)
 
 // The window is made visible by the keeper; the rest brings it up to date.
 void TProcessForm::RestoreForm() {
+    buildPages();
     Keeper->showWindow();
     SetupTabSheet->StayAtTopCheckBox->setChecked(state_.StayAtTopFlag);
     RefreshButtonClick();
@@ -513,19 +579,29 @@ TCheckPassForm* TProcessForm::openPrompt() const { return Keeper->openPrompt(); 
 void TProcessForm::N5Click() { Keeper->processCommand(); }
 
 void TProcessForm::C1Click() {
-    Keeper->pageCommand([this] { selectPage(ControlTabSheet); });
+    Keeper->pageCommand([this] {
+        buildPages();
+        selectPage(ControlTabSheet);
+    });
 }
 
 void TProcessForm::N4Click() {
-    Keeper->pageCommand([this] { selectPage(ProgramTabSheet); });
+    Keeper->pageCommand([this] {
+        buildPages();
+        selectPage(ProgramTabSheet);
+    });
 }
 
 void TProcessForm::N8Click() {
-    Keeper->pageCommand([this] { selectPage(LogTabSheet); });
+    Keeper->pageCommand([this] {
+        buildPages();
+        selectPage(LogTabSheet);
+    });
 }
 
 void TProcessForm::S1Click() {
     Keeper->pageCommand([this] {
+        buildPages();
         selectPage(SetupTabSheet);
         SetupTabSheet->OpenPassCheckBox->setChecked(state_.LockFlag);
     });

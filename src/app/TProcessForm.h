@@ -11,6 +11,7 @@
 #include "app/MainMenu.h"
 #include "app/ProgramFolders.h"
 #include "app/ProgramState.h"
+#include "app/StoredSettings.h"
 #include "eventlog/EventLog.h"
 #include "lists/MonitorList.h"
 #include "lists/UpdateList.h"
@@ -34,7 +35,6 @@ class ReportCommands;
 class TrayMenu;
 struct PageContext;
 class SetupPage;
-struct StoredSettings;
 class TCheckPassForm;
 class WindowKeeper;
 
@@ -43,12 +43,19 @@ class WindowKeeper;
 class TProcessForm : public QMainWindow {
     Q_OBJECT
 public:
+    // When the pages, the tabs and the status bar are made: at once, or when first needed (the
+    // window is shown, a command needs a page, a page's timer is on in the settings).
+    enum class PageBuilding { AtStart, WhenFirstNeeded };
+
     // `folders` say where PROC.INI, logo.txt and the help live (an install's, or a test's).
+    TProcessForm(platform::Os& os, ProgramFolders folders, PageBuilding building, QWidget* parent = nullptr);
+    // With every page made at once.
     TProcessForm(platform::Os& os, ProgramFolders folders, QWidget* parent = nullptr);
     // Everything in one folder, as a portable copy keeps it.
     TProcessForm(platform::Os& os, const QString& programFolder, QWidget* parent = nullptr);
     ~TProcessForm() override;
 
+    // The pages and what sits on them; null until buildPages() has run.
     QTabWidget* PageControl = nullptr;
     ProcessPage* ProcTabSheet = nullptr;
     MonitorPage* ControlTabSheet = nullptr;
@@ -72,6 +79,14 @@ public:
     ProcessListModel& processList() { return ProcessList_; }
     QString settingsPath() const;
     bool hasClosed() const { return closed_; }
+
+    // Makes the pages, the tabs and the status bar unless they exist; what a page would have shown
+    // meanwhile (the settings, the lists, the log) is on it once made.
+    void buildPages();
+    // In the status bar, or kept for it until it is made.
+    void showStatusMessage(const QString& text, int timeout = 0);
+    // Nothing is shown before its pages exist.
+    void setVisible(bool visible) override;
 
     // The open dialog of the monitor and program pages, made on first use.
     QFileDialog* openDialog();
@@ -128,10 +143,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void FormCreate();
+    void FormCreate(PageBuilding building);
     void buildFrame();
     void wireMenu();
     void applySettings(const StoredSettings& settings);
+    void applyPageSettings();
     StoredSettings collectSettings() const;
     void writeSettingsFile();
     void showLogWritableNotice(bool writable);
@@ -151,6 +167,12 @@ private:
     EventLog EventLog_;
     MonitorList MonitorList_;
     UpdateList UpdateList_;
+    // As read at start: what the pages start with, and what pages never made save at close.
+    StoredSettings storedSettings_;
+    struct {
+        QString text;
+        int timeout = 0;
+    } pendingStatusMessage_;
     std::unique_ptr<PageContext> pageContext_;
     QLabel* hintPanel_ = nullptr;
     QLabel* noticePanel_ = nullptr;
