@@ -31,3 +31,7 @@ target_compile_definitions(window_life_tests PRIVATE TARVONEL_TEST_SOURCE_DIR="$
 # A PROC.INI that cannot be read: said at start and at close, with its real cause.
 tarvonel_window_test(settings_notice_tests
     SOURCES app/SettingsNoticeTest.cpp app/SettingsNoticeTest.h app/SettingsNoticeTestMain.cpp)
+
+# The window in the tray makes its pages when first needed: the same pages, settings and log.
+tarvonel_window_test(pages_later_tests
+    SOURCES app/PagesLaterTest.cpp app/PagesLaterTest.h app/PagesLaterTestMain.cpp)

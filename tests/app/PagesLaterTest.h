@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+class PagesLaterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesMadeLaterStartAsPagesMadeAtStart_data();
+    void pagesMadeLaterStartAsPagesMadeAtStart();
+    void closingFromTheTrayKeepsEverySetting_data();
+    void closingFromTheTrayKeepsEverySetting();
+    void aTimerThatIsOnHasItsPageFromTheStart_data();
+    void aTimerThatIsOnHasItsPageFromTheStart();
+    void everyWayInShowsThePages_data();
+    void everyWayInShowsThePages();
+    void logLinesWrittenInTheTrayAreOnThePageWhenFirstShown();
+    void whatChangedInTheTrayIsOnThePagesWhenMade();
+};
