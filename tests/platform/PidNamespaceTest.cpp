@@ -13,6 +13,8 @@
 
 #include <climits>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -57,6 +59,31 @@ void waitForTheNextTick(std::uint64_t startTime) {
         ::usleep(2000);
 }
 
+using Lister = std::function<std::optional<ProcessEntry>(std::uint32_t)>;
+
+// Runs `first` and has it listed (twice: the second walk may answer from the first), ends it, and
+// starts `next` under the ID it had: `ended` is what was listed for it, `newcomer` the process now
+// bearing its ID. Fails the test where a step fails.
+void handTheIdOfAnEndedProcessTo(const QString& first, const QString& next, const Lister& listed,
+                                 std::optional<ProcessEntry>& ended, std::unique_ptr<Child>& newcomer) {
+    {
+        Child process(first);
+        ASSERT_TRUE(process.started());
+        ended = listed(process.id());
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(ended->exeFile, first);
+        const std::optional<ProcessEntry> again = listed(process.id());
+        ASSERT_TRUE(again);
+        ASSERT_EQ(again->exeFile, first);
+        waitForTheNextTick(ended->startTime);
+        process.killAndReap();
+    }
+    ASSERT_TRUE(nextProcessGets(ended->processId)) << "no choosing of IDs in this namespace";
+    newcomer = std::make_unique<Child>(next);
+    ASSERT_TRUE(newcomer->started());
+    ASSERT_EQ(newcomer->id(), ended->processId) << "the ID was not handed out again";
+}
+
 TEST(PidNamespace, ARowForAnEndedInstanceDoesNotEndTheOneThatTookItsId) {
     ASSERT_EQ(::getpid(), 1) << "run this program through run_in_pid_namespace.sh";
     QTemporaryDir folder;
@@ -66,31 +93,20 @@ TEST(PidNamespace, ARowForAnEndedInstanceDoesNotEndTheOneThatTookItsId) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         std::optional<ProcessEntry> ended;
-        {
-            Child first(program);
-            ASSERT_TRUE(first.started());
-            ended = listed(first.id());
-            ASSERT_TRUE(ended);
-            ASSERT_EQ(ended->exeFile, program);
-            waitForTheNextTick(ended->startTime);
-            first.killAndReap();
-        }
+        std::unique_ptr<Child> newcomer;
         // The row still shows the ended instance; the same program now runs under its ID.
-        ASSERT_TRUE(nextProcessGets(ended->processId)) << "no choosing of IDs in this namespace";
-        Child newcomer(program);
-        ASSERT_TRUE(newcomer.started());
-        ASSERT_EQ(newcomer.id(), ended->processId) << "the ID was not handed out again";
-        const std::optional<ProcessEntry> running = listed(newcomer.id());
+        ASSERT_NO_FATAL_FAILURE(handTheIdOfAnEndedProcessTo(program, program, listed, ended, newcomer));
+        const std::optional<ProcessEntry> running = listed(newcomer->id());
         ASSERT_TRUE(running);
         ASSERT_EQ(running->exeFile, ended->exeFile);
         ASSERT_NE(running->startTime, ended->startTime);
 
         EXPECT_EQ(systemOs().endProcess(ended->processId, ended->exeFile, ended->startTime), EndProcessResult::Refused);
-        EXPECT_FALSE(newcomer.waitForEnd(std::chrono::seconds(0))) << "the newcomer was ended";
+        EXPECT_FALSE(newcomer->waitForEnd(std::chrono::seconds(0))) << "the newcomer was ended";
         // Its own row ends it.
         EXPECT_EQ(systemOs().endProcess(running->processId, running->exeFile, running->startTime),
                   EndProcessResult::Ending);
-        EXPECT_TRUE(newcomer.waitForEnd());
+        EXPECT_TRUE(newcomer->waitForEnd());
     }
 }
 
@@ -117,21 +133,9 @@ TEST(PidNamespace, AWalkSeesAnIdHandedToAnotherProgramAtOnce) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         std::optional<ProcessEntry> ended;
-        {
-            Child first(before);
-            ASSERT_TRUE(first.started());
-            ended = listedBy(first.id());
-            ASSERT_TRUE(ended);
-            ASSERT_EQ(ended->exeFile, before);
-            ASSERT_EQ(listedBy(first.id())->exeFile, before);
-            waitForTheNextTick(ended->startTime);
-            first.killAndReap();
-        }
-        ASSERT_TRUE(nextProcessGets(ended->processId)) << "no choosing of IDs in this namespace";
-        Child newcomer(after);
-        ASSERT_TRUE(newcomer.started());
-        ASSERT_EQ(newcomer.id(), ended->processId) << "the ID was not handed out again";
-        const std::optional<ProcessEntry> running = listedBy(newcomer.id());
+        std::unique_ptr<Child> newcomer;
+        ASSERT_NO_FATAL_FAILURE(handTheIdOfAnEndedProcessTo(before, after, listedBy, ended, newcomer));
+        const std::optional<ProcessEntry> running = listedBy(newcomer->id());
         ASSERT_TRUE(running);
         EXPECT_EQ(running->exeFile, after);
         EXPECT_NE(running->startTime, ended->startTime);
