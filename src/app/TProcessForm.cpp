@@ -39,9 +39,11 @@
 #include "eventlog/LogPage.h"
 #include "eventlog/LogReader.h"
 #include "monitor/MonitorPage.h"
+#include "monitor/MonitorWatch.h"
 #include "platform/ExecuteFile.h"
 #include "processes/ProcessPage.h"
 #include "processes/ReportCommands.h"
+#include "text/IntervalText.h"
 #include "updater/ProgramPage.h"
 #include "updater/UpdatePass.h"
 #include "versioninfo/FileVersionCommand.h"
@@ -112,6 +114,20 @@ void TProcessForm::buildFrame() {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     Menu = MainMenu::build(menuBar());
+
+    pageContext_.reset(new PageContext{os_, EventLog_, this, {}, {}, {}, {}});
+    pageContext_->openDialog = [this] { return openDialog(); };
+    pageContext_->iconOf = [this](const QString& fileName) { return GetIco(fileName); };
+    pageContext_->isClosing = [this] { return closed_; };
+    // The monitor watches from the tray with no page made: its rebuilds go to the list alone
+    // until the process page exists.
+    auto showWalk = [this](const ProcessSnapshot& walk) {
+        if (ProcTabSheet)
+            ProcTabSheet->showWalkOfMonitor(walk);
+        else
+            ProcessPage::showInList(ProcessList_, EventLog_, walk);
+    };
+    Watch = new MonitorWatch(MonitorList_, *pageContext_, {ProcessList_, Walker_, showWalk}, this);
 
     MenuImage = new QLabel(this);
     MenuImage->setObjectName("MenuImage");
@@ -212,12 +228,8 @@ void TProcessForm::buildPages() {
     PageControl->setObjectName("PageControl");
     PageControl->tabBar()->setCursor(Qt::PointingHandCursor);
     PageControl->tabBar()->setMouseTracking(true);
-    pageContext_.reset(new PageContext{os_, EventLog_, this, {}, {}, {}, {}});
-    pageContext_->openDialog = [this] { return openDialog(); };
-    pageContext_->iconOf = [this](const QString& fileName) { return GetIco(fileName); };
-    pageContext_->isClosing = [this] { return closed_; };
     ProcTabSheet = new ProcessPage(os_, EventLog_, ProcessList_, Walker_, PageControl);
-    ControlTabSheet = new MonitorPage(MonitorList_, *pageContext_, ProcTabSheet->sharedList(), PageControl);
+    ControlTabSheet = new MonitorPage(MonitorList_, *pageContext_, *Watch, PageControl);
     ProgramTabSheet = new ProgramPage(UpdateList_, *pageContext_, PageControl);
     LogTabSheet = new LogPage(os_, EventLog_, state_.CleanFlag, PageControl);
     pageContext_->reloadLogPage = [this] { LogTabSheet->ReBitBtnClick(); };
@@ -310,9 +322,10 @@ void TProcessForm::FormCreate(PageBuilding building) {
 
     // What a write cut short by a crash left beside the files the program writes goes at each start.
     removeStaleTemporaries(os_, UpdateList_, {settingsPath(), EventLog_.path()});
-    // The timers of the process list, the monitor and the updater live on their pages: a timer
-    // that is on needs its page in the tray.
-    if (building == PageBuilding::AtStart || settings.processTimer || settings.monitorTimer || settings.updateTimer)
+    Watch->applyStoredTimer(settings.monitorTimer, settings.monitorInterval);
+    // The timers of the process list and the updater live on their pages: a timer that is on
+    // needs its page in the tray. The monitor's does not: a program on guard lays out no text.
+    if (building == PageBuilding::AtStart || settings.processTimer || settings.updateTimer)
         buildPages();
     if (LogTabSheet) {
         LogTabSheet->openLogAtStart();
@@ -354,8 +367,8 @@ void TProcessForm::applyPageSettings() {
     const StoredSettings& s = storedSettings_;
     ProcTabSheet->TimeCheckBox->setChecked(s.processTimer);
     ProcTabSheet->TimeEdit->setText(s.processInterval);
-    ControlTabSheet->AppRunTimeCheckBox->setChecked(s.monitorTimer);
-    ControlTabSheet->AppRunTimeEdit->setText(s.monitorInterval);
+    // The watch runs the monitor's timer as the file said from the start; its page only shows it.
+    ControlTabSheet->showTimerSettings(s.monitorTimer, s.monitorInterval);
     ProgramTabSheet->RemindRadioButton->setChecked(s.remindBeforeOverwrite);
     ProgramTabSheet->NoRemindRadioButton->setChecked(!ProgramTabSheet->RemindRadioButton->isChecked());
     ProgramTabSheet->RunAppCheckBox->setChecked(s.runAfterCopy);
@@ -374,8 +387,10 @@ void TProcessForm::applyPageSettings() {
 }
 
 StoredSettings TProcessForm::collectSettings() const {
-    // Pages never made still hold what the file said.
+    // Pages never made still hold what the file said, the intervals as their edits would correct them.
     StoredSettings s = storedSettings_;
+    for (QString* interval : {&s.processInterval, &s.monitorInterval, &s.updateInterval})
+        *interval = text::correctedInterval(*interval);
     if (PageControl) {
         s.processTimer = ProcTabSheet->TimeCheckBox->isChecked();
         s.processInterval = ProcTabSheet->TimeEdit->text();
@@ -409,9 +424,10 @@ void TProcessForm::FormClose() {
     if (closed_)
         return;
     closed_ = true;
+    // No tick may land between the close and the program's end.
+    Watch->AppRunTimer->stop();
     if (PageControl) {
-        // No tick may land between the close and the program's end.
-        for (QTimer* timer : {ProcTabSheet->Timer, ControlTabSheet->AppRunTimer, ProgramTabSheet->AppTimer})
+        for (QTimer* timer : {ProcTabSheet->Timer, ProgramTabSheet->AppTimer})
             timer->stop();
         // A copy still running ends first, so the list and the log record what it did.
         runGuarded([this] { ProgramTabSheet->endPassAtClose(); });

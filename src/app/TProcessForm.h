@@ -29,6 +29,7 @@ namespace tarvonel {
 class DesktopTrayMenu;
 class LogPage;
 class MonitorPage;
+class MonitorWatch;
 class ProcessPage;
 class ProgramPage;
 class ReportCommands;
@@ -63,6 +64,8 @@ public:
     LogPage* LogTabSheet = nullptr;
     SetupPage* SetupTabSheet = nullptr;
     QWidget* CloseTabSheet = nullptr;
+    // The monitor's timer and pass, there from the start, with or without the monitor page.
+    MonitorWatch* Watch = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
     TrayMenu* TrayPopupMenu = nullptr;
     DesktopTrayMenu* DesktopMenu = nullptr; // what a StatusNotifier desktop shows for the tray menu

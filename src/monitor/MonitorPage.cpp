@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QStringList>
 #include <QToolButton>
@@ -19,9 +20,9 @@
 #include "eventlog/EventLog.h"
 #include "eventlog/LogMessages.h"
 #include "lists/MonitorList.h"
-#include "monitor/MonitorPass.h"
-#include "monitor/PagePassHost.h"
+#include "monitor/MonitorWatch.h"
 #include "platform/ExecuteFile.h"
+#include "text/IntervalText.h"
 #include "text/ShownName.h"
 #include "text/TextTrim.h"
 #include "widgets/Controls.h"
@@ -41,10 +42,8 @@ namespace tarvonel {
 
 using namespace widgets;
 
-MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAccess processes, QWidget* parent)
-    : QWidget(parent), list_(list), context_(context),
-      passHost_(std::make_unique<PagePassHost>(*this, context, std::move(processes))),
-      pass_(std::make_unique<monitor::MonitorPass>(list, *passHost_)) {
+MonitorPage::MonitorPage(MonitorList& list, PageContext& context, MonitorWatch& watch, QWidget* parent)
+    : QWidget(parent), list_(list), context_(context), watch_(watch) {
     setObjectName("MonitorPage");
 
     // The ball at W - 8, the label at 2W - 15.
@@ -127,9 +126,7 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAcc
     setTabOrder(AddButton, DelButton);
     setTabOrder(DelButton, OpenAppBut);
 
-    AppRunTimer = new QTimer(this);
-    AppRunTimer->setObjectName("AppRunTimer");
-    AppRunTimer->setInterval(10000);
+    AppRunTimer = watch_.AppRunTimer;
 
     buildPopupMenu();
 
@@ -151,7 +148,7 @@ MonitorPage::MonitorPage(MonitorList& list, PageContext& context, ProcessListAcc
 
     connectGuarded(AppRunTimeCheckBox, &QCheckBox::toggled, this, [this](bool) { AppRunTimeCheckBoxClick(); });
     connectGuarded(AppRunTimeEdit, &SpinEdit::textChanged, this, [this](const QString&) { AppRunTimeEditChange(); });
-    connectGuarded(AppRunTimer, &QTimer::timeout, this, [this] { AppRunTimerTimer(); });
+    connect(&watch_, &MonitorWatch::passFinished, this, &MonitorPage::passFinished);
 }
 
 void MonitorPage::buildPopupMenu() {
@@ -384,14 +381,17 @@ void MonitorPage::AppRunTimeEditChange() {
 
 MonitorPage::~MonitorPage() = default;
 
-bool MonitorPage::passRunning() const { return pass_->isRunning(); }
-
-void MonitorPage::AppRunTimerTimer() {
-    // A tick that comes while the window closes (a box of the close still open) has nothing to watch.
-    if (context_.isClosing && context_.isClosing())
-        return;
-    // A tick while the pass still waits for its first walk: the pass never overlaps itself.
-    pass_->begin();
+void MonitorPage::showTimerSettings(bool on, const QString& intervalText) {
+    {
+        const QSignalBlocker boxQuiet(AppRunTimeCheckBox), editQuiet(AppRunTimeEdit);
+        AppRunTimeCheckBox->setChecked(on);
+        AppRunTimeEdit->setText(text::correctedInterval(intervalText));
+    }
+    showTimedControls(AppRunTimeCheckBox, AppRunTimeEdit, AppRunTimeL);
 }
+
+bool MonitorPage::passRunning() const { return watch_.passRunning(); }
+
+void MonitorPage::AppRunTimerTimer() { watch_.AppRunTimerTimer(); }
 
 } // namespace tarvonel

@@ -2,10 +2,6 @@
 
 #include <QWidget>
 
-#include <memory>
-
-#include "processes/ProcessListAccess.h"
-
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -22,12 +18,8 @@ class QToolButton;
 namespace tarvonel {
 
 class MonitorList;
-class PagePassHost;
+class MonitorWatch;
 struct PageContext;
-
-namespace monitor {
-class MonitorPass;
-}
 
 namespace widgets {
 class OwnerDrawnListBox;
@@ -35,11 +27,12 @@ class ShortcutRouter;
 class SpinEdit;
 } // namespace widgets
 
-// The page "监控": the watched programs, the editor of one row, and the monitor's timer.
+// The page "监控": the watched programs, the editor of one row, and the controls of the monitor's
+// timer, which `watch` owns with its pass.
 class MonitorPage : public QWidget {
     Q_OBJECT
 public:
-    MonitorPage(MonitorList& list, PageContext& context, ProcessListAccess processes, QWidget* parent = nullptr);
+    MonitorPage(MonitorList& list, PageContext& context, MonitorWatch& watch, QWidget* parent = nullptr);
     ~MonitorPage() override;
 
     // The popup menu's shortcuts act while the list has the focus.
@@ -60,7 +53,7 @@ public:
     QPushButton* CancelButton = nullptr;
     QPushButton* AddButton = nullptr;
     QPushButton* DelButton = nullptr;
-    QTimer* AppRunTimer = nullptr;
+    QTimer* AppRunTimer = nullptr; // the watch's
 
     QMenu* PopupMenu = nullptr;
     QAction* N1 = nullptr; // 运行(&R)
@@ -93,6 +86,8 @@ public:
 
     void AppRunTimeCheckBoxClick();
     void AppRunTimeEditChange();
+    // Shows the timer's settings without running the handlers: the watch applied them already.
+    void showTimerSettings(bool on, const QString& intervalText);
     // Begins a monitor pass; it goes on from the event loop as its walks come.
     void AppRunTimerTimer();
     // True from a pass's start until its end.
@@ -112,10 +107,7 @@ private:
     MonitorList& list_;
     PageContext& context_;
     QAction* delInList_ = nullptr; // keeps Del in the list away from the main menu's K1
-    std::unique_ptr<PagePassHost> passHost_;
-    std::unique_ptr<monitor::MonitorPass> pass_;
-
-    friend class PagePassHost;
+    MonitorWatch& watch_;
 };
 
 } // namespace tarvonel

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "eventlog/EventLog.h"
-#include "monitor/MonitorPage.h"
+#include "monitor/MonitorWatch.h"
 #include "platform/ExecuteFile.h"
 #include "processes/ProcessListModel.h"
 #include "processes/ProcessWalker.h"
@@ -14,11 +14,11 @@
 namespace tarvonel {
 
 void PagePassHost::walkProcesses(WalkDone done) {
-    processes_.walker.walkInBackground(&page_, [this, done = std::move(done)](SnapshotPtr walk,
+    processes_.walker.walkInBackground(&watch_, [this, done = std::move(done)](SnapshotPtr walk,
                                                                                 std::exception_ptr error) {
         // The window closed while the walk ran: nothing more of the pass may happen.
         if (context_.isClosing && context_.isClosing()) {
-            page_.pass_->abandon();
+            watch_.pass_->abandon();
             return;
         }
         done(std::move(walk), error);
@@ -45,12 +45,12 @@ int PagePassHost::start(const QString& path) { return ExecuteFile(context_.os, p
 
 void PagePassHost::log(const QString& message) { context_.log.append(message); }
 
-void PagePassHost::passBegins() { page_.AppRunTimer->stop(); }
+void PagePassHost::passBegins() { watch_.AppRunTimer->stop(); }
 
 void PagePassHost::later(std::function<void()> next) {
-    QTimer::singleShot(0, &page_, [this, next = std::move(next)] {
+    QTimer::singleShot(0, &watch_, [this, next = std::move(next)] {
         if (context_.isClosing && context_.isClosing()) {
-            page_.pass_->abandon();
+            watch_.pass_->abandon();
             return;
         }
         next();
@@ -63,8 +63,8 @@ void PagePassHost::passEnds() {
         if (context_.reloadLogPage)
             context_.reloadLogPage();
     });
-    page_.AppRunTimer->start();
-    emit page_.passFinished();
+    watch_.AppRunTimer->start();
+    emit watch_.passFinished();
 }
 
 } // namespace tarvonel

@@ -5,15 +5,15 @@
 
 namespace tarvonel {
 
-class MonitorPage;
+class MonitorWatch;
 struct PageContext;
 
 // The monitor pass's view of the window: the process list, its rebuild, the walks in the
-// background, the system, the opener, the log and the monitor page's timer.
+// background, the system, the opener, the log and the monitor's timer.
 class PagePassHost final : public monitor::PassHost {
 public:
-    PagePassHost(MonitorPage& page, PageContext& context, ProcessListAccess processes)
-        : page_(page), context_(context), processes_(std::move(processes)) {}
+    PagePassHost(MonitorWatch& watch, PageContext& context, ProcessListAccess processes)
+        : watch_(watch), context_(context), processes_(std::move(processes)) {}
 
     void walkProcesses(WalkDone done) override;
     std::vector<ListRow> processListRows() override;
@@ -28,7 +28,7 @@ public:
     void passEnds() override;
 
 private:
-    MonitorPage& page_;
+    MonitorWatch& watch_;
     PageContext& context_;
     ProcessListAccess processes_;
 };

@@ -7,6 +7,7 @@ target_link_libraries(tarvonel_monitor PUBLIC tarvonel_lists tarvonel_processes 
 
 target_sources(tarvonel_gui PRIVATE
     ${PROJECT_SOURCE_DIR}/src/monitor/MonitorPage.cpp
+    ${PROJECT_SOURCE_DIR}/src/monitor/MonitorWatch.cpp
     ${PROJECT_SOURCE_DIR}/src/monitor/PagePassHost.cpp
 )
 target_link_libraries(tarvonel_gui PUBLIC tarvonel_monitor)

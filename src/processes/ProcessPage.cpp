@@ -242,12 +242,9 @@ std::optional<ListRow> ProcessPage::selectedProcess() const {
     return processes_.at(row).columns;
 }
 
-ProcessListAccess ProcessPage::sharedList() {
-    // The monitor pass reloads the log page once, at its end, not after each of its rebuilds.
-    return {processes_, walker_, [this](const ProcessSnapshot& walk) {
-                showProcesses(walk, false);
-                ProcListViewClick();
-            }};
+void ProcessPage::showWalkOfMonitor(const ProcessSnapshot& snapshot) {
+    showProcesses(snapshot, false);
+    ProcListViewClick();
 }
 
 QTreeWidgetItem* ProcessPage::moduleItem(const ListRow& module) {
@@ -289,8 +286,14 @@ void ProcessPage::TimerTimer() {
     });
 }
 
-void ProcessPage::showProcesses(const ProcessSnapshot& snapshot, bool reloadLog) {
+void ProcessPage::showInList(ProcessListModel& list, EventLog& log, const ProcessSnapshot& snapshot) {
     // A walk older than the one shown (a timed refresh overtook it) would take the list back in time.
+    if (snapshot.serial >= list.shownSerial())
+        list.show(snapshot);
+    log.append(QStringLiteral(" 刷新进程..."));
+}
+
+void ProcessPage::showProcesses(const ProcessSnapshot& snapshot, bool reloadLog) {
     if (snapshot.serial >= processes_.shownSerial())
         processes_.show(snapshot);
     ProcListView->clearSelection();

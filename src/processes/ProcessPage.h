@@ -95,8 +95,11 @@ public:
 
     ProcessListModel& processList() { return processes_; }
     ProcessWalker& walker() { return walker_; }
-    // The list as the monitor page uses it: a rebuild there is the same as a rebuild here.
-    ProcessListAccess sharedList();
+    // A rebuild of the monitor's pass: the same as a rebuild here, but the log page is reloaded
+    // once, at the pass's end.
+    void showWalkOfMonitor(const ProcessSnapshot& snapshot);
+    // What a rebuild is while no process page exists: the walk in the list, its log line.
+    static void showInList(ProcessListModel& list, EventLog& log, const ProcessSnapshot& snapshot);
     // The file the version window opens with: the selected process's, or the selected module's
     // when the module list was touched last.
     std::optional<QString> fileForVersionWindow() const;

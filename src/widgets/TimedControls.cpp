@@ -24,10 +24,14 @@ TimedControls makeTimedControls(QWidget* parent, TimedControlNames names, const 
     return made;
 }
 
+void showTimedControls(QCheckBox* box, SpinEdit* interval, QLabel* unit) {
+    interval->setEnabled(box->isChecked());
+    unit->setEnabled(box->isChecked());
+}
+
 void applyTimedControls(QCheckBox* box, SpinEdit* interval, QLabel* unit, QTimer* timer) {
     const bool on = box->isChecked();
-    interval->setEnabled(on);
-    unit->setEnabled(on);
+    showTimedControls(box, interval, unit);
     const int milliseconds = text::intervalMilliseconds(interval->text());
     if (timer->interval() != milliseconds) {
         timer->setInterval(milliseconds);

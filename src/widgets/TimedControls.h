@@ -29,6 +29,8 @@ TimedControls makeTimedControls(QWidget* parent, TimedControlNames names, const 
 // are enabled exactly when the box is checked, and so is the timer. A changed interval, or a
 // timer just switched on, starts the count afresh; an unchanged one leaves a running count alone.
 void applyTimedControls(QCheckBox* box, SpinEdit* interval, QLabel* unit, QTimer* timer);
+// The enabling alone, for controls set to what their timer already does.
+void showTimedControls(QCheckBox* box, SpinEdit* interval, QLabel* unit);
 
 // Replaces an unacceptable interval text by its correction. True when it changed the text (the
 // edit's change handler then runs again for the new text).

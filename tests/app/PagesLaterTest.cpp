@@ -18,7 +18,9 @@
 #include "app/TProcessForm.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/LogPage.h"
+#include "monitor/MonitorFixture.h"
 #include "monitor/MonitorPage.h"
+#include "monitor/MonitorWatch.h"
 #include "platform/Os.h"
 #include "processes/ProcessPage.h"
 #include "support/ProgramFolder.h"
@@ -57,6 +59,14 @@ struct ListedFiles {
                               "[StayAtTop]\r\nTop=1\r\n"
                               "[Safe]\r\nSet=1\r\nPassword=03080C401BD8\r\n")
             .arg(watched, source, destination);
+    }
+    // The same with the monitor's timer on, at an interval its edit corrects (to 10000).
+    QString onGuardWithAnIntervalToCorrect() const {
+        return everySettingButTheTimers().replace(QStringLiteral("[Control]\r\nSetTime=0\r\nTime=33"),
+                                                  QStringLiteral("[Control]\r\nSetTime=1\r\nTime=99999"));
+    }
+    QString settings(int which) const {
+        return which == 0 ? QString() : which == 1 ? everySettingButTheTimers() : onGuardWithAnIntervalToCorrect();
     }
 };
 
@@ -119,20 +129,21 @@ QStringList fileLines(const ProgramFolder& folder) {
 } // namespace
 
 void PagesLaterTest::pagesMadeLaterStartAsPagesMadeAtStart_data() {
-    QTest::addColumn<bool>("withSettings");
-    QTest::newRow("no settings file") << false;
-    QTest::newRow("every setting but the timers") << true;
+    QTest::addColumn<int>("settings");
+    QTest::newRow("no settings file") << 0;
+    QTest::newRow("every setting but the timers") << 1;
+    QTest::newRow("on guard, an interval to correct") << 2;
 }
 
 // A window that idles in the tray has made no control that lays out text; the pages it makes when
 // first needed are the pages a window makes at start, control for control.
 void PagesLaterTest::pagesMadeLaterStartAsPagesMadeAtStart() {
-    QFETCH(bool, withSettings);
+    QFETCH(int, settings);
     ListedFiles files;
     ProgramFolder atStart, later;
-    if (withSettings) {
-        atStart.writeSettings(files.everySettingButTheTimers());
-        later.writeSettings(files.everySettingButTheTimers());
+    if (settings != 0) {
+        atStart.writeSettings(files.settings(settings));
+        later.writeSettings(files.settings(settings));
     }
     auto madeAtStart = formOn(atStart, Building::AtStart);
     auto madeLater = formOn(later, Building::WhenFirstNeeded);
@@ -147,6 +158,9 @@ void PagesLaterTest::pagesMadeLaterStartAsPagesMadeAtStart() {
     madeLater->buildPages();
     QVERIFY(madeLater->PageControl);
     QCOMPARE(pageControls(*madeLater), pageControls(*madeAtStart));
+    QCOMPARE(madeLater->Watch->AppRunTimer->isActive(), settings == 2);
+    QCOMPARE(madeAtStart->Watch->AppRunTimer->isActive(), settings == 2);
+    QCOMPARE(madeLater->Watch->AppRunTimer->interval(), madeAtStart->Watch->AppRunTimer->interval());
     QCOMPARE(madeLater->size(), madeAtStart->size());
     QCOMPARE(madeLater->pos(), madeAtStart->pos());
     for (TProcessForm* form : {madeAtStart.get(), madeLater.get()}) {
@@ -162,12 +176,12 @@ void PagesLaterTest::closingFromTheTrayKeepsEverySetting_data() {
 // Closed without ever being shown, the window writes the settings file a window with its pages
 // would: nothing a page never made holds falls back to a default.
 void PagesLaterTest::closingFromTheTrayKeepsEverySetting() {
-    QFETCH(bool, withSettings);
+    QFETCH(int, settings);
     ListedFiles files;
     ProgramFolder atStart, later;
-    if (withSettings) {
-        atStart.writeSettings(files.everySettingButTheTimers());
-        later.writeSettings(files.everySettingButTheTimers());
+    if (settings != 0) {
+        atStart.writeSettings(files.settings(settings));
+        later.writeSettings(files.settings(settings));
     }
     for (const ProgramFolder* folder : {&atStart, &later}) {
         auto form = formOn(*folder, folder == &atStart ? Building::AtStart : Building::WhenFirstNeeded);
@@ -177,45 +191,120 @@ void PagesLaterTest::closingFromTheTrayKeepsEverySetting() {
     }
     const QByteArray written = later.bytes("PROC.INI");
     QCOMPARE(written, atStart.bytes("PROC.INI"));
-    if (withSettings)
-        for (const char* kept : {"Time=25", "Time=33", "Time=47", "Remind=1", "Run=1", "Top=1", "Clean=1"})
+    if (settings != 0)
+        for (const char* kept :
+             {"Time=25", settings == 1 ? "Time=33" : "Time=10000", "Time=47", "Remind=1", "Run=1", "Top=1", "Clean=1"})
             QVERIFY2(written.contains(kept), kept);
     // Clean on exit was kept too: the log was emptied to its header before the close line.
-    QCOMPARE(later.logLines().size(), withSettings ? 3 : 4);
+    QCOMPARE(later.logLines().size(), settings != 0 ? 3 : 4);
 }
 
-void PagesLaterTest::aTimerThatIsOnHasItsPageFromTheStart_data() {
+void PagesLaterTest::aTimerThatIsOnRunsInTheTrayFromTheStart_data() {
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("timer");
+    QTest::addColumn<bool>("pagesMade");
     QTest::newRow("process list") << "[Process]\r\nSetTime=1\r\nTime=30\r\n"
-                                  << "Timer";
+                                  << "Timer" << true;
     QTest::newRow("monitor") << "[Control]\r\nSetTime=1\r\nTime=30\r\n"
-                             << "AppRunTimer";
+                             << "AppRunTimer" << false;
     QTest::newRow("updater") << "[Program]\r\nSetTime=1\r\nTime=30\r\n"
-                             << "AppTimer";
+                             << "AppTimer" << true;
 }
 
-// The timers of the passes live on their pages: one that is on runs in the tray from the start.
-void PagesLaterTest::aTimerThatIsOnHasItsPageFromTheStart() {
+// A timer that is on runs in the tray from the start. Those of the process list and the updater
+// live on their pages, which are made for them; the monitor's is the window's, and a program on
+// guard makes no page and lays out no text.
+void PagesLaterTest::aTimerThatIsOnRunsInTheTrayFromTheStart() {
     QFETCH(QString, settings);
     QFETCH(QString, timer);
+    QFETCH(bool, pagesMade);
     ProgramFolder folder;
     folder.writeSettings(settings);
     auto form = formOn(folder, Building::WhenFirstNeeded);
-    QVERIFY(form->PageControl);
+    QCOMPARE(form->PageControl != nullptr, pagesMade);
+    QCOMPARE(form->findChildren<QLineEdit*>().isEmpty(), !pagesMade);
     QVERIFY(!form->isVisible());
+    QList<QTimer*> timers{form->Watch->AppRunTimer};
+    if (pagesMade) {
+        QCOMPARE(form->ControlTabSheet->AppRunTimer, form->Watch->AppRunTimer);
+        timers << form->ProcTabSheet->Timer << form->ProgramTabSheet->AppTimer;
+    }
     QTimer* running = nullptr;
-    for (QTimer* candidate :
-         {form->ProcTabSheet->Timer, form->ControlTabSheet->AppRunTimer, form->ProgramTabSheet->AppTimer}) {
+    for (QTimer* candidate : timers) {
         QCOMPARE(candidate->isActive(), candidate->objectName() == timer);
         if (candidate->isActive())
             running = candidate;
     }
     QVERIFY(running);
     QCOMPARE(running->interval(), 30000);
-    // The log was opened once, by its page: one start line.
+    // The log was opened once, by its page or without one: one start line.
     QCOMPARE(folder.logLines().size(), 3);
     form->close();
+    QVERIFY(!running->isActive());
+}
+
+// On guard in the tray: the monitor's pass starts the absent program and ends the present one
+// with no page made, logging both; the pages made afterwards show the watch as a window made at
+// start shows it, the process list as the pass left it and the log with the pass's lines.
+void PagesLaterTest::aPassOnGuardInTheTrayMakesNoPageAndThePagesShowWhatItDid() {
+    MonitorSetup s;
+    const QString kept = s.sleeperNamed(runName("guarded"));
+    const QString banned = s.sleeperNamed(runName("banned"));
+    const std::uint32_t bannedId = s.start(banned);
+    QVERIFY(bannedId);
+    // A long interval: the test runs the ticks itself.
+    const QString settings = QStringLiteral("[Control]\r\nSetTime=1\r\nTime=600\r\nAppNum=2\r\n"
+                                            "App0=%1\r\nText0=守护\r\nOption0=0\r\n"
+                                            "App1=%2\r\nText1=禁止\r\nOption1=1\r\n")
+                                 .arg(kept, banned);
+    s.reopen(Building::WhenFirstNeeded, settings);
+    TProcessForm& form = *s.form;
+    QVERIFY(!form.PageControl);
+    QVERIFY(form.Watch->AppRunTimer->isActive());
+    QCOMPARE(form.Watch->AppRunTimer->interval(), 600000);
+    const int before = static_cast<int>(s.lines().size());
+
+    form.Watch->AppRunTimerTimer();
+    QVERIFY(form.Watch->passRunning());
+    QVERIFY(QTest::qWaitFor([&] { return !form.Watch->passRunning(); }, kProcessLimitMs));
+    QVERIFY(s.waitForEnd(bannedId));
+    QVERIFY(s.waitForProcessOf(kept));
+    const QString refreshed = QStringLiteral(" 刷新进程...");
+    QCOMPARE(s.messagesAfter(before),
+             (QStringList{refreshed, QStringLiteral(" 运行程序〖%1〗。").arg(kept),
+                          QStringLiteral(" 关闭程序〖%1〗。").arg(banned), refreshed}));
+    // Nothing was made that lays out text, and the next tick will come.
+    QVERIFY(!form.PageControl);
+    QVERIFY(form.findChildren<QLineEdit*>().isEmpty());
+    QVERIFY(form.Watch->AppRunTimer->isActive());
+    QCOMPARE(form.Watch->AppRunTimer->interval(), 600000);
+
+    ProgramFolder atStartFolder;
+    atStartFolder.writeSettings(settings);
+    auto atStart = formOn(atStartFolder, Building::AtStart);
+    form.buildPages();
+    QCOMPARE(pageControls(form), pageControls(*atStart));
+    QCOMPARE(form.ControlTabSheet->AppRunTimer, form.Watch->AppRunTimer);
+    QVERIFY(form.Watch->AppRunTimer->isActive());
+    QCOMPARE(form.Watch->AppRunTimer->interval(), 600000);
+    atStart->Watch->AppRunTimer->stop();
+    atStart->close();
+    // The process list shows the pass's last walk, the started program in it.
+    bool listed = false;
+    for (const ListRow& row : form.processList().columns())
+        listed = listed || row.path == kept;
+    QVERIFY(listed);
+
+    // The log page, first opened now, holds the pass's lines as the file does.
+    form.N8Click();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(memoLines(form.LogTabSheet), fileLines(s.folder));
+    QVERIFY(memoLines(form.LogTabSheet).join('\n').contains(QStringLiteral("关闭程序〖%1〗").arg(banned)));
+
+    // The page's box drives the watch's timer as before.
+    form.ControlTabSheet->AppRunTimeCheckBox->setChecked(false);
+    QVERIFY(!form.Watch->AppRunTimer->isActive());
+    QVERIFY(!form.ControlTabSheet->AppRunTimeEdit->isEnabled());
 }
 
 void PagesLaterTest::everyWayInShowsThePages_data() {

@@ -9,8 +9,9 @@ private slots:
     void pagesMadeLaterStartAsPagesMadeAtStart();
     void closingFromTheTrayKeepsEverySetting_data();
     void closingFromTheTrayKeepsEverySetting();
-    void aTimerThatIsOnHasItsPageFromTheStart_data();
-    void aTimerThatIsOnHasItsPageFromTheStart();
+    void aTimerThatIsOnRunsInTheTrayFromTheStart_data();
+    void aTimerThatIsOnRunsInTheTrayFromTheStart();
+    void aPassOnGuardInTheTrayMakesNoPageAndThePagesShowWhatItDid();
     void everyWayInShowsThePages_data();
     void everyWayInShowsThePages();
     void logLinesWrittenInTheTrayAreOnThePageWhenFirstShown();

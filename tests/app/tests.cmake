@@ -35,3 +35,5 @@ tarvonel_window_test(settings_notice_tests
 # The window in the tray makes its pages when first needed: the same pages, settings and log.
 tarvonel_window_test(pages_later_tests
     SOURCES app/PagesLaterTest.cpp app/PagesLaterTest.h app/PagesLaterTestMain.cpp)
+target_compile_definitions(pages_later_tests PRIVATE TARVONEL_SLEEPER="$<TARGET_FILE:tarvonel_sleeper>")
+add_dependencies(pages_later_tests tarvonel_sleeper)

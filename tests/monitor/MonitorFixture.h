@@ -62,6 +62,14 @@ struct MonitorSetup {
             waitUntilGone(id);
         }
     }
+    // The window closed and made afresh on the folder with these settings, its pages made as `building` says.
+    void reopen(tarvonel::TProcessForm::PageBuilding building, const QString& settings) {
+        form->close();
+        folder.writeSettings(settings);
+        form = std::make_unique<tarvonel::TProcessForm>(
+            tarvonel::platform::systemOs(), tarvonel::ProgramFolders::beside(folder.dir.path()), building);
+        page = form->ControlTabSheet;
+    }
     MonitorSetup(const MonitorSetup&) = delete;
     MonitorSetup& operator=(const MonitorSetup&) = delete;
 
