@@ -8,7 +8,9 @@
 # program in a tray.
 #   bench/run_idle.sh <folder of the benchmark programs, or the build folder>
 set -euo pipefail
-(($# >= 1)) || { sed -n '2,7p' "${BASH_SOURCE[0]}" >&2; exit 2; }
+# A step that fails ends the script: it says where, so a run is never silently without figures.
+trap 'echo "run_idle.sh: stopped at line $LINENO (exit $?)" >&2' ERR
+(($# >= 1)) || { sed -n '2,9p' "${BASH_SOURCE[0]}" >&2; exit 2; }
 folder=$(cd "$1" && pwd)
 binary=$folder/tarvonel
 [[ -x $binary ]] || binary=$(dirname "$folder")/tarvonel
