@@ -50,7 +50,8 @@ trap cleanup EXIT
 
 mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config
+# The real X server and its tray, whatever platform the caller had chosen for Qt.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb
 exec 3>"$work/display"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
 pids+=($!)
